@@ -1,0 +1,104 @@
+// Sequential text files: the item reader, whole-line reads, the
+// comma-separated writer, and the fatal file errors that end a program.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace con {
+
+// A fatal file error: the fault ("File not found", "Path not found",
+// "Bad file name", "Input past end of file", "Disk full", "Permission
+// denied") and the file it happened on. Thrown by the file operations and by
+// the end of keyboard input; the program's entry point reports it and exits 1.
+struct FileError : std::runtime_error {
+  FileError(std::string fault, std::string file);
+  std::string fault;
+  std::string file;
+};
+
+[[noreturn]] void fatal(std::string fault, std::string file);
+
+// A normal end of a program from inside a dialogue (exit status `status`).
+struct ProgramExit {
+  int status = 0;
+};
+
+// Reads a text file item by item or line by line. A byte 26 ends the data;
+// CR LF and bare LF both end a line.
+class InFile {
+ public:
+  InFile() = default;
+  explicit InFile(const std::string& name) { open(name); }
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+  ~InFile();
+
+  void open(const std::string& name);
+  void close();
+  const std::string& name() const { return name_; }
+
+  // True when no data remain before the physical end or a byte 26.
+  bool eof();
+  // Next text item: a quoted text up to its closing quote, otherwise up to
+  // the next comma or line end with trailing blanks removed.
+  std::string read_text();
+  // Next number item, converted by text_to_number.
+  float read_number();
+  // The rest of the present line, without its line end.
+  std::string read_line();
+
+ private:
+  int peek();
+  int get();
+  void skip_blanks();
+  void end_item();   // blanks, then one comma, after an item
+  [[noreturn]] void past_end();
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+};
+
+// One item of a comma-separated line: a text (written in double quotes) or a
+// number (written in the number form without sign blank).
+struct Item {
+  Item(const char* t) : is_text(true), text(t) {}
+  Item(std::string t) : is_text(true), text(std::move(t)) {}
+  Item(float v) : value(v) {}
+  Item(double v) : value(static_cast<float>(v)) {}
+  Item(int v) : value(static_cast<float>(v)) {}
+  bool is_text = false;
+  std::string text;
+  float value = 0;
+};
+
+// Writes comma-separated lines with CR LF line ends. close() writes a byte 26
+// after the last line when the file was opened with `eof_marker`.
+class OutFile {
+ public:
+  OutFile() = default;
+  OutFile(const std::string& name, bool eof_marker) { open(name, eof_marker); }
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+  ~OutFile();
+
+  void open(const std::string& name, bool eof_marker);
+  void write_items(std::initializer_list<Item> items);
+  void write_items(const std::vector<Item>& items);
+  void close();
+
+ private:
+  void put(std::string_view bytes);
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  bool eof_marker_ = false;
+};
+
+// The comma-separated form of one line, without the line end.
+std::string csv_line(const std::vector<Item>& items);
+
+}  // namespace con

@@ -1,0 +1,5 @@
+#include "simulator/state.h"
+
+namespace verda {
+State S;
+}  // namespace verda

@@ -1,0 +1,153 @@
+// VERDA's model state: every quantity of the model lives in one struct with
+// one module-level instance `S`, so that a test starts from a clean program
+// state with `S = State{}` and the reset between scenarios is one function.
+//
+// Groups: what the files supply (weather, crop, soil), the scenario answers,
+// the constants of a run, what carries over from day to day (states), and
+// what is recomputed every day (rates and intermediates).
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace verda {
+
+// Daily arrays, index 0 to 366 plus one spare element (367) so that crop day
+// 366 can store tomorrow's salinity; element 0 is never used by the model.
+constexpr int DAYS = 368;
+using DayArray = std::array<float, DAYS>;
+// Crop partitioning tables, rows 1 to 20 (element 0 unused).
+constexpr int MAXDEV = 20;
+using DevTable = std::array<float, MAXDEV + 1>;
+
+// A day number used as an index: nearest whole number, halves to even.
+inline int ix(float day) { return static_cast<int>(std::nearbyint(day)); }
+
+struct State {
+  // ---- Weather file (one year of one site) --------------------------------
+  std::string WNAME;          // station name
+  float LAT = 0, LON = 0, ALT = 0;   // degrees north, degrees east, m
+  DayArray TMAX{}, TMIN{};    // daily maximum, minimum air temperature, C
+  DayArray PREC{};            // precipitation, cm/d
+  DayArray RHA{};             // relative humidity of the air, fraction
+  DayArray E0{};              // Penman open-water evaporation, cm/d
+  DayArray SUNH{};            // bright sunshine, h/d
+  DayArray ET0{};             // Penman reference evapotranspiration, cm/d
+  float NDAYS = 0;            // day number of the last line: length of the year
+
+  // Site and year dialogue.
+  std::string SITE, YEARTXT, WFILE, WFILE1, SITEYEAR;
+  float YEAR = 0, NEXTYEAR = 0;
+
+  // ---- Crop file -----------------------------------------------------------
+  std::string CROPFILE;
+  std::vector<std::string> CROPNAMES;   // first item of every record, from 1
+  float CROPNR = 0;                     // records on file, then the chosen one
+  std::string CROPNAME, PATHWAY;
+  float Tbase = 0, HEATSUM = 0, LEAFSPAN = 0, Tlow = 0;      // C, C.d, C.d, C
+  float DEVroot = 0, ROOTmax = 0, ROOTint = 0, PSIcrit = 0;  // -, cm, cm, hPa
+  float SLAmax = 0, SLAend = 0, KEXT = 0, CROPFAC = 0;       // m2/kg, m2/kg, -, -
+  float MAINTleaf = 0, MAINTroot = 0, MAINTstem = 0, MAINTso = 0;  // kg CH2O/kg/d
+  float FLOODTOL = 0;
+  float CONVleaf = 0, CONVroot = 0, CONVstem = 0, CONVso = 0;  // kg DM/kg CH2O
+  std::array<float, 4> CROPSPARE{};
+  float NDEV = 0;
+  DevTable DEVTAB{}, PFleaf{}, PFroot{}, PFstem{}, PFso{};
+
+  // ---- Soil file -------------------------------------------------------------
+  std::string SOILFILE;
+  std::vector<std::string> SOILNAMES;   // first item of every record, from 1
+  float SOILNR = 0;
+  std::string SOILNAME;
+  float SM0 = 0, GAM = 0;               // volume fraction, -
+  float PSImax = 0, K0 = 0, ALFA = 0, AK = 0;  // hPa, cm/d, 1/hPa, cm/d.hPa^1.4
+  float S0 = 0, Ktr = 0;                // cm/d^0.5, cm/d
+  float SOILSPARE = 0;
+  float ECe = 0;                        // EC of the saturation extract, mS/cm
+
+  // ---- Scenario answers --------------------------------------------------
+  std::string PSOPT;                    // production situation as typed
+  float FIRSTSCEN = 0, LASTPS1 = 0;
+  float PLANTDAY = 0, SEED = 0, MORT = 0;       // day, kg DM/ha, fraction
+  float PSIint = 0, ASSC = 0, SSint = 0, ZTint = 0;  // hPa, cm, cm, cm
+  std::string WTMODE, FALLOW;
+  float ECwg = 0;                       // EC of the groundwater, mS/cm
+  float NIRR = 0, IRRTOT = 0;           // applications, cm
+  DayArray IRR{}, ECWIRR{};             // by crop day: cm, mS/cm
+  float PSIlimit = 0;                   // hPa
+
+  // ---- Constants of a run (set by the start of run) ----------------------
+  float PI = 0, RAD = 0, Q10 = 0, DT = 0, SALTFAC = 0, LHVAP = 0, SIGMA = 0;
+  float REFL = 0, EFF = 0, HTC = 0, DMinit = 0;
+
+  // ---- Scenario control ----------------------------------------------------
+  float DAY = 0, CROPDAY = 0;           // day of the year, day in the crop cycle
+  float NCOLD = 0, NZT = 0, NWET = 0;   // consecutive cold, dry, wet days
+  float NEWYEAR = 0;
+  int STOP = 0;                         // stop screen raised inside a day (5)
+
+  // ---- Crop state (carried from day to day) --------------------------------
+  float RELDEV = 0, DEVSUM = 0;         // relative development, sum of rates
+  float SLEAF = 0, SROOT = 0, SSTEM = 0, SSO = 0;  // kg DM/ha
+  float LIVSLEAF = 0, TDM = 0;          // kg DM/ha
+  float LAI = 0;                        // m2/m2
+  float TDRUN = 0, T24RUN = 0;          // running mean temperatures, C
+  DayArray TDHIST{}, T24HIST{};         // by day of year, never cleared
+  // Day records by crop day.
+  DayArray LAIDAY{}, SLEAFDAY{}, LIVSDAY{}, SROOTDAY{}, SSTEMDAY{}, SSODAY{},
+      TDMDAY{}, DEVSUMDAY{};
+
+  // ---- Crop rates and intermediates of the day -----------------------------
+  // Astronomy.
+  float DEC = 0, SINLD = 0, COSLD = 0, AOB = 0, DAYL = 0, SINBM = 0;
+  float SC = 0, ATMTR = 0, FPAR = 0, PARAV = 0, RADEXT = 0, RGLOB = 0;
+  float TSR = 0, TSS = 0, TAV = 0, TAMPL = 0, TPHASE = 0;
+  float TDAY = 0, TNIGHT = 0, T24 = 0;
+  // Canopy energy balance.
+  float ES = 0, EA = 0, RLWN = 0, RNET = 0, FINT = 0, TREF = 0, CFCOVER = 0;
+  float TRPOT = 0, TRAEST = 0, LETR = 0, DTCAN = 0;
+  // Photosynthesis.
+  float NAVG = 0, WSUM = 0, AMAX = 0, EKP = 0, PGASS = 0;
+  // Growth.
+  float DVR = 0, SLA = 0, GASS = 0;
+  float FLEAF = 0, FROOT = 0, FSTEM = 0, FSO = 0;
+  float ASleaf = 0, ASroot = 0, ASstem = 0, ASso = 0;
+  float RMREFleaf = 0, RMREFroot = 0, RMREFstem = 0, RMREFso = 0;
+  float TEFF = 0;
+  float RMleaf = 0, RMroot = 0, RMstem = 0, RMso = 0;
+  float NETleaf = 0, NETroot = 0, NETstem = 0, NETso = 0;
+  float GRleaf = 0, GRroot = 0, GRstem = 0, GRso = 0;
+  float DEVCUT = 0;
+
+  // ---- Soil water state (carried from day to day) --------------------------
+  float PSI = 0, SS = 0, ZT = 0;        // hPa, cm, cm
+  float EQRD = 0, ROOTD = 0;            // cm
+  float CFWATER = 0;                    // water correction factor
+  DayArray CFWDAY{};                    // by crop day
+  // Salt (carried).
+  float SALT = 0;                       // 58.4 x mS/cm x cm
+  DayArray ECSW{}, ECEDAY{};            // by crop day, mS/cm
+  float PSIOS = 0, PSITOT = 0;          // hPa
+  // Capillary rise iterate and ratio of the last call.
+  float CAPQ = 0, CAPRATIO = 0;
+
+  // ---- Water and salt rates of the day -------------------------------------
+  float RHSOIL = 0, EVS0 = 0, EVSP = 0, PSIATM = 0, PSIMID = 0, PSIMIDT = 0;
+  float RHMID = 0, KMID = 0, KPSI = 0, ZEVAP = 0, EQRDprev = 0, ROOTDprev = 0;
+  float QLIQ = 0, QVAP = 0, QSUP = 0, THSURF = 0, THETA = 0;
+  float DVAP = 0, AIRF = 0, ESAT24 = 0, EVSA = 0;
+  float NETIN = 0, WSURF = 0, WSUP = 0, INFCAP = 0;
+  float SSFLOW = 0, RUNOFF = 0, INFIL = 0, CAPRISE = 0, PERCOL = 0;
+  float RPLANT = 0, RSOIL = 0, TRW = 0, TRA = 0;
+  float DTHETA = 0, THFAL = 0, DZT = 0;
+  float ECsw = 0, SALTIRR = 0, SALTPERC = 0, SALTCAP = 0, SALTEXT = 0, DSALT = 0;
+
+  // ---- Run report working values --------------------------------------------
+  float NCYCLE = 0, PSTEP = 0, NCFW = 0, CFWSUM = 0;
+};
+
+extern State S;
+
+}  // namespace verda
