@@ -36,6 +36,7 @@ struct State {
   DayArray SUNH{};            // bright sunshine, h/d
   DayArray ET0{};             // Penman reference evapotranspiration, cm/d
   float NDAYS = 0;            // day number of the last line: length of the year
+  float NDAYSprev = 0;        // length of the year before, after a change of year
 
   // Site and year dialogue.
   std::string SITE, YEARTXT, WFILE, WFILE1, SITEYEAR;
