@@ -2,11 +2,14 @@
 // the driver calls them in the fixed order of a scenario and of a day.
 #pragma once
 
+#include <string>
+
 namespace verda {
 
 // Inputs.
 void site_and_year_dialogue();
 void load_weather(bool clear_first);   // reads S.WFILE
+std::string next_year_file();          // SITE + (YEAR + 1) + ".DAT"; sets NEXTYEAR
 void crop_file_dialogue();
 void soil_file_dialogue();
 void ec_dialogue();

@@ -1,0 +1,182 @@
+// Initial conditions, irrigation schedule and the start of run.
+//
+//   PLANTDAY  day of the year of planting or emergence             d
+//   SEED      seed or planting material                             kg DM/ha
+//   MORT      mortality of the planting material                    fraction
+//   PSIint    initial matric suction of the root zone               hPa
+//   ASSC      actual surface storage capacity                       cm
+//   SSint     initial surface storage                               cm
+//   ZTint     initial depth of the water table                      cm
+//   WTMODE    water table fixed ("F") or variable                   text
+//   ECwg      EC of the groundwater                                 mS/cm
+//   FALLOW    fallow before the crop cycle (Y/N)                    text
+//   NIRR      number of irrigation applications                     -
+//   IRR       net irrigation by crop day                            cm
+//   ECWIRR    EC of the irrigation water by crop day                mS/cm
+//   IRRTOT    sum of the amounts entered                            cm
+//   PSIlimit  plausibility limit shown with the PSIint question     hPa
+//   DMinit    initial crop dry matter                               kg/ha
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "simulator/procedures.h"
+#include "simulator/state.h"
+
+namespace verda {
+namespace {
+
+float ask_float(const char* prompt) { return static_cast<float>(con::ask_number(prompt)); }
+
+// The PS2 questions are asked unless the production-situation answer is
+// exactly the text "1" (an answer such as 1.0 runs PS1 but still asks them).
+bool asks_ps2_questions() { return S.PSOPT != "1"; }
+
+void ask_planting() {
+  for (;;) {
+    con::cls();
+    con::println();
+    const double day = con::ask_number(" * SPECIFY THE (JULIAN) DAY OF PLANTING/EMERGENCE: ");
+    if (day < 1 || day > S.NDAYS) continue;
+    // A whole day: a fractional planting day would make the daily loop read
+    // the weather of day 0 after a change of year.
+    S.PLANTDAY = std::nearbyint(static_cast<float>(day));
+    return;
+  }
+}
+
+void ask_water_state() {
+  do {
+    con::println(" * SPECIFY THE INITIAL MATRIC SUCTION (PSIint, in hPa)");
+    S.PSIlimit = std::min(0.5f * S.PSIcrit, 5000.0f);
+    con::print("   (a value greater than");
+    con::print_number(S.PSIlimit);
+    con::print("cm seems not realistic): ");
+    S.PSIint = ask_float("");
+  } while (!(S.PSIint > 0));
+  con::println();
+  S.ASSC = ask_float(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ");
+  con::println();
+  S.SSint = ask_float(" * SPECIFY THE INITIAL SURFACE STORAGE (SSint, in cm): ");
+  con::println();
+  S.ZTint = ask_float(" * SPECIFY THE INITIAL WATER TABLE DEPTH (ZTint, in cm): ");
+  con::println();
+  S.WTMODE = con::ask_text(" * IS THE WATER TABLE AT FIXED DEPTH OR VARIABLE (F/V): ");
+  con::println();
+  S.ECwg = ask_float(" * SPECIFY THE ECw OF THE GROUNDWATER (ECw, in mS/cm); ");
+  con::println();
+}
+
+void clear_schedule() {
+  S.IRR.fill(0);
+  S.ECWIRR.fill(0);
+  S.IRRTOT = 0;
+  S.NIRR = 0;
+}
+
+// The crop day of one application, within 1 to NDAYS.
+float ask_irrigation_day(float k) {
+  for (;;) {
+    con::print("       On which day IN THE CROP CYCLE will application ");
+    con::print_number(k);
+    con::print("be given ");
+    const float day = ask_float("");
+    if (day > S.NDAYS)
+      con::println("         Annual crops, please. Give a number < 365/366");
+    else if (!(day >= 1))
+      con::println("         The crop cycle starts on day 1.");
+    else
+      return day;
+  }
+}
+
+// Adds one application; two on the same crop day add their amounts, and the
+// EC becomes the amount-weighted mean, so that IRR and IRRTOT agree.
+void add_application(float day, float amount, float ec) {
+  const int d = ix(day);
+  const float before = S.IRR[d];
+  const float total = before + amount;
+  if (before == 0 || total == 0)
+    S.ECWIRR[d] = ec;
+  else
+    S.ECWIRR[d] = (before * S.ECWIRR[d] + amount * ec) / total;
+  S.IRR[d] = total;
+  S.IRRTOT = S.IRRTOT + amount;
+}
+
+void ask_schedule() {
+  for (;;) {
+    con::cls();
+    con::locate(2, 10);
+    S.NIRR = ask_float("  HOW MANY TIMES WILL IRRIGATION WATER BE APPLIED ");
+    con::println();
+    const float applications = S.NIRR;
+    for (float k = 1; k <= applications; k += 1) {
+      const float day = ask_irrigation_day(k);
+      con::print("       How many cm water (NET!) will be applied on day ");
+      con::print_number(day);
+      const float amount = ask_float("");
+      const float ec = ask_float("       Specify the ECw of the irrigation water (mS/cm) ");
+      add_application(day, amount, ec);
+      con::println();
+    }
+    con::println();
+    if (!con::ask_yes("       ==> DO YOU WISH TO CHANGE THE ABOVE DATA (Y/N) ")) return;
+    clear_schedule();
+  }
+}
+
+}  // namespace
+
+void initial_conditions_dialogue() {
+  do {
+    ask_planting();
+    con::println();
+    S.SEED = ask_float(" * HOW MUCH SEED OR PLANTING MATERIAL IS USED (kg dry matter per ha): ");
+    con::println();
+    do {
+      S.MORT = ask_float(" * SPECIFY THE MORTALITY OF THE SEED/PLANTING MATERIAL (0-1)");
+    } while (S.MORT < 0 || S.MORT > 1);
+    con::println();
+    if (asks_ps2_questions()) ask_water_state();
+    con::println();
+  } while (con::ask_yes(" ==> DO YOU WISH TO CHANGE THESE VALUES (Y/N) "));
+  if (!asks_ps2_questions()) return;
+  con::println();
+  S.FALLOW = con::ask_text(" ==> FALLOW BEFORE PRESENT CROP CYCLE (Y/N) ");
+  con::println();
+  if (con::ask_yes(" ==> WILL IRRIGATION BE APPLIED (Y/N) ")) ask_schedule();
+}
+
+void start_of_run() {
+  con::cls();
+  S.PI = 3.14159f;
+  S.RAD = S.PI / 180;
+  S.Q10 = 2;
+  S.DT = 1;
+  S.SALTFAC = 58.4f;
+  S.LHVAP = 1e6f * 2.45f;
+  S.SIGMA = 0.0047f;
+  S.PSI = S.PSIint;
+  S.SS = S.SSint;
+  S.ZT = S.ZTint;
+  S.REFL = 0.27f;
+  S.EFF = 0.5f;
+  S.DMinit = (1 - S.MORT) * 0.67f * S.SEED;
+  S.HTC = 1e6f * 3;
+  S.CROPDAY = 1;
+  S.DAY = S.PLANTDAY;
+  S.NEWYEAR = 0;
+  S.SLEAF = S.PFleaf[1] * S.DMinit;
+  S.SROOT = S.PFroot[1] * S.DMinit;
+  S.SSTEM = S.PFstem[1] * S.DMinit;
+  S.SSO = S.PFso[1] * S.DMinit;
+  S.LIVSLEAF = S.SLEAF;
+  S.RELDEV = 0;
+  S.DVR = 0;
+  S.DEVSUM = 0;
+}
+
+}  // namespace verda
