@@ -41,9 +41,9 @@ class VirtualScreen : public Screen {
   std::size_t answers_left() const { return script_.size(); }
 
  private:
-  void put(char c);
+  void put(std::string_view cell);
   void scroll();
-  std::vector<std::string> grid_;
+  std::vector<std::vector<std::string>> grid_;  // [row][col], one character each
   std::vector<std::string> saved_;
   std::deque<std::string> script_;
   std::string transcript_;

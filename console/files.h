@@ -29,7 +29,11 @@ struct ProgramExit {
 };
 
 // Reads a text file item by item or line by line. A byte 26 ends the data;
-// CR LF and bare LF both end a line.
+// CR LF and bare LF both end a line. An item takes the blanks and the one
+// comma or line end after it, so eof() is true right after the last item of
+// a file; an empty line left after it is data, and reading an item there runs
+// past the end (line ends before an item are skipped, the data end finds no
+// item). Every failure is thrown as FileError.
 class InFile {
  public:
   InFile() = default;
@@ -56,7 +60,9 @@ class InFile {
   int peek();
   int get();
   void skip_blanks();
-  void end_item();   // blanks, then one comma, after an item
+  bool take_line_end();
+  void start_item();  // blanks and line ends before an item
+  void end_item();    // blanks, then one comma or one line end, after an item
   [[noreturn]] void past_end();
 
   std::FILE* file_ = nullptr;

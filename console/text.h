@@ -31,4 +31,9 @@ bool is_yes(std::string_view answer);
 // The text without blanks at either end.
 std::string trim(std::string_view text);
 
+// True when the text, blanks around it aside, is one whole number in the
+// form text_to_number reads ("1.5", "-.5", "1e3"; not "2x", not ""); its
+// value goes to `value`.
+bool whole_number(std::string_view text, double& value);
+
 }  // namespace con

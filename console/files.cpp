@@ -1,0 +1,229 @@
+// Sequential text files: opening with the fault names of the programs, the
+// item reader and the comma-separated writer.
+#include "console/files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "console/text.h"
+
+namespace con {
+
+FileError::FileError(std::string f, std::string n)
+    : std::runtime_error(f + ": " + n), fault(std::move(f)), file(std::move(n)) {}
+
+void fatal(std::string fault, std::string file) { throw FileError(std::move(fault), std::move(file)); }
+
+namespace {
+
+constexpr int CTRL_Z = 26;
+
+// True when the directory part of `name` exists (a bare name is in the
+// current directory, which always exists).
+bool directory_exists(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(name).parent_path();
+  if (dir.empty()) return true;
+  std::error_code ec;
+  return std::filesystem::is_directory(dir, ec);
+}
+
+std::string open_fault(int err, const std::string& name) {
+  switch (err) {
+    case ENOENT: return directory_exists(name) ? "File not found" : "Path not found";
+    case ENOTDIR: return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Permission denied";
+    case ENOSPC: return "Disk full";
+    case EISDIR:
+    case ENAMETOOLONG:
+    case EINVAL: return "Bad file name";
+    default: return "Device I/O error";
+  }
+}
+
+std::string write_fault(int err) { return err == ENOSPC ? "Disk full" : "Device I/O error"; }
+
+// Opens `name`, or ends the program with the fault. A name that is empty or
+// holds a character the system refuses in a name (NUL) is a "Bad file name";
+// so is the name of a directory: it names no file that could be read or
+// written item by item (Linux would even open it for reading).
+std::FILE* open_file(const std::string& name, const char* mode) {
+  if (name.empty() || name.find('\0') != std::string::npos) fatal("Bad file name", name);
+  errno = 0;
+  std::FILE* f = std::fopen(name.c_str(), mode);
+  if (!f) fatal(open_fault(errno, name), name);
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    fatal("Bad file name", name);
+  }
+  return f;
+}
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_line_end(int c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- InFile
+
+InFile::~InFile() { close(); }
+
+void InFile::open(const std::string& name) {
+  close();
+  name_ = name;
+  file_ = open_file(name, "rb");
+}
+
+void InFile::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// The next byte without taking it; EOF at the physical end and at a byte 26,
+// which stays in place so that the data end there for good.
+int InFile::peek() {
+  if (!file_) return EOF;
+  const int c = std::getc(file_);
+  if (c == EOF) {
+    if (std::ferror(file_)) fatal("Device I/O error", name_);
+    return EOF;
+  }
+  std::ungetc(c, file_);
+  return c == CTRL_Z ? EOF : c;
+}
+
+int InFile::get() {
+  const int c = peek();
+  if (c != EOF) std::getc(file_);
+  return c;
+}
+
+bool InFile::eof() { return peek() == EOF; }
+
+void InFile::past_end() { fatal("Input past end of file", name_); }
+
+void InFile::skip_blanks() {
+  while (is_blank(peek())) get();
+}
+
+// Takes one line end (CR LF, bare LF or bare CR) if one is next.
+bool InFile::take_line_end() {
+  const int c = peek();
+  if (c == '\n') {
+    get();
+    return true;
+  }
+  if (c == '\r') {
+    get();
+    if (peek() == '\n') get();
+    return true;
+  }
+  return false;
+}
+
+// Blanks and line ends before an item; an item must follow.
+void InFile::start_item() {
+  for (;;) {
+    skip_blanks();
+    if (!take_line_end()) break;
+  }
+  if (peek() == EOF) past_end();
+}
+
+// After an item: blanks, then one comma or one line end, so that the last
+// item of a file leaves the reader at its end.
+void InFile::end_item() {
+  skip_blanks();
+  if (peek() == ',') get();
+  else take_line_end();
+}
+
+std::string InFile::read_text() {
+  start_item();
+  std::string text;
+  if (peek() == '"') {
+    get();
+    for (int c = peek(); c != EOF && c != '"' && !is_line_end(c); c = peek()) text += static_cast<char>(get());
+    if (peek() == '"') get();
+    end_item();
+    return text;
+  }
+  for (int c = peek(); c != EOF && c != ',' && !is_line_end(c); c = peek()) text += static_cast<char>(get());
+  if (peek() == ',') get();
+  else take_line_end();
+  return trim(text);
+}
+
+float InFile::read_number() {
+  start_item();
+  std::string text;
+  for (int c = peek(); c != EOF && c != ',' && !is_blank(c) && !is_line_end(c); c = peek())
+    text += static_cast<char>(get());
+  end_item();
+  return static_cast<float>(text_to_number(text));
+}
+
+std::string InFile::read_line() {
+  if (peek() == EOF) past_end();
+  std::string line;
+  for (int c = peek(); c != EOF && !is_line_end(c); c = peek()) line += static_cast<char>(get());
+  take_line_end();
+  return line;
+}
+
+// ---------------------------------------------------------------- OutFile
+
+std::string csv_line(const std::vector<Item>& items) {
+  std::string line;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) line += ',';
+    line += items[i].is_text ? "\"" + items[i].text + "\"" : number_form(items[i].value);
+  }
+  return line;
+}
+
+OutFile::~OutFile() {
+  // A file still open here was abandoned (a fatal error is on its way out):
+  // close it without the end marker and without raising another error.
+  if (file_) std::fclose(file_);
+}
+
+void OutFile::open(const std::string& name, bool eof_marker) {
+  if (file_) close();
+  name_ = name;
+  eof_marker_ = eof_marker;
+  file_ = open_file(name, "wb");
+}
+
+void OutFile::write_items(std::initializer_list<Item> items) { write_items(std::vector<Item>(items)); }
+
+void OutFile::write_items(const std::vector<Item>& items) { put(csv_line(items) + "\r\n"); }
+
+void OutFile::put(std::string_view bytes) {
+  if (!file_) fatal("Bad file mode", name_);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    const int err = errno;
+    std::fclose(file_);
+    file_ = nullptr;
+    fatal(write_fault(err), name_);
+  }
+}
+
+void OutFile::close() {
+  if (!file_) return;
+  if (eof_marker_) put(std::string(1, static_cast<char>(CTRL_Z)));
+  std::FILE* f = file_;
+  file_ = nullptr;
+  errno = 0;
+  const bool flushed = std::fflush(f) == 0;
+  const int err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!flushed || !closed) fatal(write_fault(flushed ? errno : err), name_);
+}
+
+}  // namespace con

@@ -1,0 +1,202 @@
+// Number forms, pictures and the conversion of typed text to numbers.
+//
+// Rounding is done on the exact decimal value of the binary number (glibc's
+// printf gives every digit of it exactly), with a dropped first digit of 5 or
+// more rounding up, so that ties such as the float 10000005 go up, not to
+// the even neighbour as printf's own rounding would do.
+#include "console/text.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace con {
+namespace {
+
+// Enough digits to hold the exact decimal expansion of any double, and of
+// any float (whose expansions are much shorter).
+constexpr int EXACT_DIGITS = 1100;
+constexpr int EXACT_FLOAT_DIGITS = 160;
+
+// The significant digits of |value| rounded half-up to `keep` digits, with
+// trailing zeros dropped, and the decimal exponent of the first digit.
+struct Digits {
+  std::string digits;  // at least one digit, no trailing zeros
+  int exp10 = 0;       // exponent of the first digit (scientific notation)
+};
+
+Digits significant(double value, int keep, int exact_digits) {
+  std::vector<char> buf(exact_digits + 16);
+  std::snprintf(buf.data(), buf.size(), "%.*e", exact_digits - 1, std::fabs(value));
+  // buf holds "d.ddd...de[+-]xx".
+  std::string all;
+  all += buf[0];
+  const char* p = buf.data() + 2;
+  while (*p != 'e') all += *p++;
+  int exp10 = std::atoi(p + 1);
+
+  std::string d = all.substr(0, keep);
+  if (all[keep] >= '5') {
+    int i = keep - 1;
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (i >= 0) {
+      ++d[i];
+    } else {
+      d.insert(d.begin(), '1');
+      d.pop_back();
+      ++exp10;
+    }
+  }
+  while (d.size() > 1 && d.back() == '0') d.pop_back();
+  return {d, exp10};
+}
+
+// "d.dddE+xx": the first digit, the rest after a point, a signed exponent of
+// at least two digits.
+std::string exponent_form(const Digits& d) {
+  std::string s(1, d.digits[0]);
+  if (d.digits.size() > 1) s += "." + d.digits.substr(1);
+  char e[16];
+  std::snprintf(e, sizeof e, "E%c%02d", d.exp10 < 0 ? '-' : '+', std::abs(d.exp10));
+  return s + e;
+}
+
+std::string non_finite(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value < 0 ? "-INF" : "INF";
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest leading part of `t` that forms a number: optional
+// sign, digits, optional point and digits (at least one digit in all), and
+// an optional exponent (E, e, D or d, optional sign, at least one digit).
+std::size_t number_length(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    if (j < t.size() && is_digit(t[j])) {
+      while (j < t.size() && is_digit(t[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// Value of a text that number_length() accepted in full.
+double number_value(std::string_view t) {
+  std::string s(t);
+  for (char& c : s)
+    if (c == 'D' || c == 'd') c = 'E';
+  return std::strtod(s.c_str(), nullptr);  // out of range gives +-HUGE_VAL or 0
+}
+
+}  // namespace
+
+std::string number_form(float value) {
+  if (!std::isfinite(value)) return non_finite(value);
+  if (value == 0) return "0";
+  const Digits d = significant(value, 7, EXACT_FLOAT_DIGITS);
+  const int n = static_cast<int>(d.digits.size());
+  const int e = d.exp10 - n + 1;  // value = D x 10^e
+  std::string s = value < 0 ? "-" : "";
+  if (std::abs(e) <= 7 && e + n <= 7) {
+    if (e + n > 0) {
+      if (e >= 0) {
+        s += d.digits + std::string(e, '0');
+      } else {
+        s += d.digits.substr(0, e + n) + "." + d.digits.substr(e + n);
+      }
+    } else {
+      s += "." + std::string(-(e + n), '0') + d.digits;
+    }
+    return s;
+  }
+  return s + exponent_form(d);
+}
+
+std::string number_text(float value) {
+  const std::string form = number_form(value);
+  return form[0] == '-' ? form : " " + form;
+}
+
+std::string screen_number(float value) { return number_text(value) + " "; }
+
+// A number that does not fit its picture is written with "%" in front: in
+// full with the picture's decimals when it needs at most four places more
+// than the field, otherwise in the exponent form of the number form with
+// seven significant digits ("%1.234568E+12", "%-1.5E+09").
+std::string picture(std::string_view pic, double value) {
+  const std::size_t width = pic.size();
+  const std::size_t point = pic.find('.');
+  int decimals = 0;
+  if (point != std::string_view::npos)
+    for (std::size_t i = point + 1; i < width; ++i) decimals += pic[i] == '#';
+  if (!std::isfinite(value)) return "%" + non_finite(value);
+
+  // Exact fixed-point digits, then half-up rounding at `decimals`.
+  std::vector<char> buf(EXACT_DIGITS + 400);
+  std::snprintf(buf.data(), buf.size(), "%.*f", EXACT_DIGITS, std::fabs(value));
+  std::string all(buf.data());
+  const std::size_t dot = all.find('.');
+  std::string digits = all.substr(0, dot) + all.substr(dot + 1, decimals);
+  if (all[dot + 1 + decimals] >= '5') {
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) ++digits[i];
+    else digits.insert(digits.begin(), '1');
+  }
+  const std::size_t int_len = digits.size() - decimals;
+  std::string s = value < 0 ? "-" : "";
+  s += digits.substr(0, int_len);  // "0" before the point below 1
+  if (point != std::string_view::npos) s += "." + digits.substr(int_len);
+
+  if (s.size() <= width) return std::string(width - s.size(), ' ') + s;
+  if (s.size() - width <= 4) return "%" + s;
+  return std::string("%") + (value < 0 ? "-" : "") + exponent_form(significant(value, 7, EXACT_DIGITS));
+}
+
+double text_to_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  text.remove_prefix(i);
+  const std::size_t n = number_length(text);
+  return n == 0 ? 0.0 : number_value(text.substr(0, n));
+}
+
+bool is_yes(std::string_view answer) {
+  const std::string t = trim(answer);
+  return t == "Y" || t == "y";
+}
+
+std::string trim(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && is_blank(text[b])) ++b;
+  while (e > b && is_blank(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+// A whole text (blanks around it allowed) that is one number; used by the
+// keyboard questions, which refuse "2x" where text_to_number gives 2.
+bool whole_number(std::string_view text, double& value) {
+  const std::string t = trim(text);
+  const std::size_t n = number_length(t);
+  if (n == 0 || n != t.size()) return false;
+  value = number_value(t);
+  return true;
+}
+
+}  // namespace con
