@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "simulator/procedures.h"
+#include "simulator/state.h"
+#include "tests/support.h"
+
+using namespace verda;
+using testing_support::Dialogue;
+
+namespace {
+
+class InitialConditions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    S = State{};
+    S.NDAYS = 365;
+    S.PSIcrit = 15000;
+    S.PSOPT = "2";
+  }
+  void run(std::vector<std::string> answers) {
+    d.screen.add_answers(answers);
+    initial_conditions_dialogue();
+    EXPECT_EQ(d.screen.answers_left(), 0u);
+  }
+  Dialogue d;
+};
+
+// Answers of the PS2 water-state questions: suction, storage capacity,
+// surface storage, water table depth, mode, groundwater EC.
+const std::vector<std::string> WATER{"200", "1", "0", "150", "V", "1"};
+
+std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST_F(InitialConditions, PlantingDayOutsideTheYearRestartsTheScreen) {
+  S.PSOPT = "1";
+  run({"0", "366", "365", "100", "0.1", "n"});
+  EXPECT_EQ(S.PLANTDAY, 365);
+  EXPECT_EQ(d.count("SPECIFY THE (JULIAN) DAY"), 3u);
+}
+
+TEST_F(InitialConditions, FractionalPlantingDayIsRoundedToAWholeDay) {
+  S.PSOPT = "1";
+  run({"360.5", "100", "0", "n"});
+  EXPECT_EQ(S.PLANTDAY, 360);  // halves to the even neighbour
+  run({"360.7", "100", "0", "n"});
+  EXPECT_EQ(S.PLANTDAY, 361);
+}
+
+TEST_F(InitialConditions, MortalityOutsideZeroToOneIsAskedAgainAlone) {
+  S.PSOPT = "1";
+  run({"100", "50", "1.5", "-0.1", "1", "n"});
+  EXPECT_EQ(S.MORT, 1);
+  EXPECT_EQ(d.count("SPECIFY THE MORTALITY"), 3u);
+  EXPECT_EQ(d.count("HOW MUCH SEED"), 1u);
+}
+
+TEST_F(InitialConditions, PS1AsksNoWaterQuestions) {
+  S.PSOPT = "1";
+  run({"100", "50", "0", "n"});
+  EXPECT_FALSE(d.saw("MATRIC SUCTION"));
+  EXPECT_FALSE(d.saw("FALLOW"));
+}
+
+TEST_F(InitialConditions, AnAnswerOfOnePointZeroStillAsksTheWaterQuestions) {
+  S.PSOPT = "1.0";
+  run(join({{"100", "50", "0"}, WATER, {"n", "y", "n"}}));
+  EXPECT_TRUE(d.saw("MATRIC SUCTION"));
+  EXPECT_EQ(S.FALLOW, "y");
+  EXPECT_FLOAT_EQ(S.PSIint, 200);
+  EXPECT_FLOAT_EQ(S.ZTint, 150);
+  EXPECT_EQ(S.WTMODE, "V");
+}
+
+TEST_F(InitialConditions, SuctionLimitLineAndRefusedSuction) {
+  struct Case {
+    float psicrit;
+    const char* line;
+  };
+  for (const Case& c : {Case{16000, "   (a value greater than 5000 cm seems not realistic): ? "},
+                        Case{8000, "   (a value greater than 4000 cm seems not realistic): ? "}}) {
+    SetUp();
+    S.PSIcrit = c.psicrit;
+    Dialogue fresh;
+    fresh.screen.add_answers(join({{"100", "50", "0", "0", "-5"}, WATER, {"n", "n", "n"}}));
+    initial_conditions_dialogue();
+    EXPECT_EQ(fresh.count(c.line), 3u);
+    EXPECT_EQ(fresh.count(" * SPECIFY THE INITIAL MATRIC SUCTION (PSIint, in hPa)\n"), 3u);
+    EXPECT_FLOAT_EQ(S.PSIint, 200);
+  }
+}
+
+TEST_F(InitialConditions, ChangingTheValuesStartsAgainAtThePlantingDay) {
+  run(join({{"100", "50", "0"}, WATER, {"y", "120", "60", "0.5"}, WATER, {"n", "n", "n"}}));
+  EXPECT_EQ(S.PLANTDAY, 120);
+  EXPECT_FLOAT_EQ(S.SEED, 60);
+  EXPECT_FLOAT_EQ(S.MORT, 0.5f);
+}
+
+TEST_F(InitialConditions, IrrigationSchedule) {
+  run(join({{"100", "50", "0"}, WATER, {"n", "n", "y"},
+            {"2", "10", "3", "0.5", "20", "5", "1.5", "n"}}));
+  EXPECT_EQ(S.NIRR, 2);
+  EXPECT_FLOAT_EQ(S.IRR[10], 3);
+  EXPECT_FLOAT_EQ(S.IRR[20], 5);
+  EXPECT_FLOAT_EQ(S.ECWIRR[10], 0.5f);
+  EXPECT_FLOAT_EQ(S.ECWIRR[20], 1.5f);
+  EXPECT_FLOAT_EQ(S.IRRTOT, 8);
+  EXPECT_TRUE(d.saw("       On which day IN THE CROP CYCLE will application  2 be given ? 20\n"));
+  EXPECT_TRUE(d.saw("       How many cm water (NET!) will be applied on day  20 ? 5\n"));
+}
+
+TEST_F(InitialConditions, FractionalCountAndNoApplications) {
+  run(join({{"100", "50", "0"}, WATER, {"n", "n", "y"}, {"2.5", "10", "3", "0", "20", "5", "0", "n"}}));
+  EXPECT_EQ(d.count("On which day IN THE CROP CYCLE"), 2u);
+  SetUp();
+  Dialogue none;
+  none.screen.add_answers(join({{"100", "50", "0"}, WATER, {"n", "n", "y"}, {"0", "n"}}));
+  initial_conditions_dialogue();
+  EXPECT_FALSE(none.saw("On which day"));
+  EXPECT_TRUE(none.saw("DO YOU WISH TO CHANGE THE ABOVE DATA"));
+}
+
+TEST_F(InitialConditions, IrrigationDaysOutsideTheCycleAreRefused) {
+  run(join({{"100", "50", "0"}, WATER, {"n", "n", "y"}, {"1", "366", "0", "365", "2", "1", "n"}}));
+  EXPECT_EQ(d.count("         Annual crops, please. Give a number < 365/366\n"), 1u);
+  EXPECT_EQ(d.count("         The crop cycle starts on day 1.\n"), 1u);
+  EXPECT_FLOAT_EQ(S.IRR[365], 2);  // a day equal to NDAYS is accepted
+}
+
+TEST_F(InitialConditions, TwoApplicationsOnOneDayAddUp) {
+  run(join({{"100", "50", "0"}, WATER, {"n", "n", "y"}, {"2", "10", "2", "1", "10", "6", "3", "n"}}));
+  EXPECT_FLOAT_EQ(S.IRR[10], 8);
+  EXPECT_FLOAT_EQ(S.IRRTOT, 8);
+  EXPECT_FLOAT_EQ(S.ECWIRR[10], 2.5f);  // (2 x 1 + 6 x 3) / 8
+}
+
+TEST_F(InitialConditions, ChangingTheScheduleClearsIt) {
+  run(join({{"100", "50", "0"}, WATER, {"n", "n", "y"},
+            {"1", "10", "3", "0.5", "y"}, {"1", "20", "4", "1", "n"}}));
+  EXPECT_EQ(S.IRR[10], 0);
+  EXPECT_EQ(S.ECWIRR[10], 0);
+  EXPECT_FLOAT_EQ(S.IRR[20], 4);
+  EXPECT_FLOAT_EQ(S.IRRTOT, 4);
+  EXPECT_EQ(S.NIRR, 1);
+}
+
+TEST(StartOfRun, InitialWeightsAndConstants) {
+  S = State{};
+  Dialogue d;
+  S.SEED = 100;
+  S.MORT = 0.1f;
+  S.PFleaf[1] = 0.5f;
+  S.PFroot[1] = 0.3f;
+  S.PFstem[1] = 0.2f;
+  S.PFso[1] = 0;
+  S.PLANTDAY = 120;
+  S.PSIint = 200;
+  S.SSint = 0.5f;
+  S.ZTint = 150;
+  start_of_run();
+  EXPECT_NEAR(S.DMinit, 60.3, 1e-4);
+  EXPECT_NEAR(S.SLEAF, 30.15, 1e-4);
+  EXPECT_FLOAT_EQ(S.LIVSLEAF, S.SLEAF);
+  EXPECT_NEAR(S.SROOT, 18.09, 1e-4);
+  EXPECT_EQ(S.SSO, 0);
+  EXPECT_EQ(S.DAY, 120);
+  EXPECT_EQ(S.CROPDAY, 1);
+  EXPECT_FLOAT_EQ(S.PI, 3.14159f);
+  EXPECT_FLOAT_EQ(S.RAD, 3.14159f / 180);
+  EXPECT_FLOAT_EQ(S.LHVAP, 2.45e6f);
+  EXPECT_FLOAT_EQ(S.HTC, 3e6f);
+  EXPECT_FLOAT_EQ(S.PSI, 200);
+  EXPECT_FLOAT_EQ(S.SS, 0.5f);
+  EXPECT_FLOAT_EQ(S.ZT, 150);
+  S.MORT = 1;
+  start_of_run();
+  EXPECT_EQ(S.DMinit, 0);
+  EXPECT_EQ(S.SLEAF, 0);
+}
+
+}  // namespace
