@@ -35,9 +35,12 @@ class VirtualScreen : public Screen {
   // "\f" for each clear screen: what the user saw, in order.
   const std::string& transcript() const { return transcript_; }
   // Each screen as it stood just before it was cleared (and the present one
-  // last), for tests of screens that a later clear wipes.
+  // last), for tests of screens that a later clear wipes; a screen that was
+  // blank when cleared is left out.
   std::vector<std::string> screens() const;
-  std::string dump() const;  // the present screen, 25 lines
+  // The present screen: 25 rows as row() gives them (trailing blanks
+  // removed), each followed by "\n".
+  std::string dump() const;
   std::size_t answers_left() const { return script_.size(); }
 
  private:

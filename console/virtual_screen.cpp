@@ -28,8 +28,11 @@ std::size_t sequence_length(unsigned char c) {
 VirtualScreen::VirtualScreen(std::vector<std::string> script)
     : grid_(ROWS, blank_row()), script_(script.begin(), script.end()) {}
 
+// A blank screen that is cleared (the first clear of a program) is not kept:
+// it showed nothing.
 void VirtualScreen::clear() {
-  saved_.push_back(dump());
+  const std::string shown = dump();
+  if (shown.find_first_not_of('\n') != std::string::npos) saved_.push_back(shown);
   grid_.assign(ROWS, blank_row());
   row_ = col_ = 1;
   transcript_ += '\f';

@@ -68,6 +68,7 @@ TEST(VirtualScreen, LocateWritesOverTheRowAndClampsToTheScreen) {
 
 TEST(VirtualScreen, ScreensKeepWhatEachClearWiped) {
   con::VirtualScreen s({"42"});
+  s.clear();  // a blank screen: not kept
   s.write("STOP SCREEN");
   s.clear();
   s.write("N? ");
@@ -77,7 +78,7 @@ TEST(VirtualScreen, ScreensKeepWhatEachClearWiped) {
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_EQ(screens[0].substr(0, 12), "STOP SCREEN\n");
   EXPECT_EQ(screens[1].substr(0, 6), "N? 42\n");
-  EXPECT_EQ(s.transcript(), "STOP SCREEN\fN? 42\n");
+  EXPECT_EQ(s.transcript(), "\fSTOP SCREEN\fN? 42\n");
   EXPECT_EQ(s.dump(), screens[1]);
   EXPECT_EQ(s.row(1), "N? 42");
   EXPECT_EQ(s.cursor_row(), 2);
