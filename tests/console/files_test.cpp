@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 
 #include "tests/support.h"
@@ -113,6 +114,32 @@ TEST_F(Reader, ReadingPastTheEndNamesTheFile) {
   } catch (const con::FileError& e) {
     EXPECT_EQ(e.fault, "Input past end of file");
     EXPECT_EQ(e.file, name);
+  }
+}
+
+// Every read that does not fail takes at least one byte, so a reader that
+// loops until eof() always ends; random files of item characters show it.
+TEST(ReaderFuzz, EveryReadEndsOrMovesOn) {
+  TempDir dir;
+  const std::string alphabet = "0123456789.-+eEdD, \t\"\r\n\x1a" "ab";
+  std::mt19937 rng(1997);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(rng() % 40, ' ');
+    for (char& c : bytes) c = alphabet[rng() % alphabet.size()];
+    con::InFile f(dir.write("fuzz.dat", bytes));
+    std::size_t reads = 0;
+    try {
+      for (; !f.eof() && reads <= bytes.size(); ++reads) {
+        switch (rng() % 3) {
+          case 0: f.read_number(); break;
+          case 1: f.read_text(); break;
+          default: f.read_line(); break;
+        }
+      }
+    } catch (const con::FileError& e) {
+      EXPECT_EQ(e.fault, "Input past end of file");
+    }
+    EXPECT_LE(reads, bytes.size()) << testing::PrintToString(bytes);
   }
 }
 
