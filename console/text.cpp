@@ -6,6 +6,7 @@
 // the even neighbour as printf's own rounding would do.
 #include "console/text.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -145,6 +146,7 @@ std::string picture(std::string_view pic, double value) {
   int decimals = 0;
   if (point != std::string_view::npos)
     for (std::size_t i = point + 1; i < width; ++i) decimals += pic[i] == '#';
+  decimals = std::min(decimals, 100);  // far beyond any double's digits
   if (!std::isfinite(value)) return "%" + non_finite(value);
 
   // Exact fixed-point digits, then half-up rounding at `decimals`.
