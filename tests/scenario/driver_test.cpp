@@ -140,7 +140,7 @@ TEST_F(Verda, LowTemperatureStopOnTheEleventhColdDay) {
   dir.write("CROPS.DAT", crop("SLOW", 5000, -5));
   run(start() + std::vector<std::string>{"1"} + ps1_conditions() +
       std::vector<std::string>{"", "", "n"});
-  const std::string day = screen_with(" 110 ");
+  const std::string day = screen_with(" 110\n");
   EXPECT_EQ(row(day, 1), " 110");
   const std::string stop = screen_with("NOT VIABLE");
   EXPECT_EQ(row(stop, 10), "         THIS SCENARIO IS NOT VIABLE DUE TO LOW TEMPERATURES");
@@ -152,7 +152,7 @@ TEST_F(Verda, FrostBelowMinusTwoStopsAtOnceWhenBelowTlow) {
   dir.write("CROPS.DAT", crop("SLOW", 5000, 0));
   run(start() + std::vector<std::string>{"1"} + ps1_conditions() +
       std::vector<std::string>{"", "", "n"});
-  EXPECT_EQ(row(screen_with(" 105 "), 1), " 105");
+  EXPECT_EQ(row(screen_with(" 105\n"), 1), " 105");
 }
 
 TEST_F(Verda, ZeroTranspirationLimitOfZeroDaysStopsOnDayOne) {
