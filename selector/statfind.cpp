@@ -1,0 +1,95 @@
+// STATFIND's dialogue and the selection by coordinate box.
+
+#include "selector/statfind.h"
+
+#include "console/console.h"
+#include "console/files.h"
+#include "converter/replacing_file.h"
+
+namespace statfind {
+
+State S;
+
+namespace {
+
+// One question of two numbers at a fixed place, asked again there while the
+// minimum exceeds the maximum. The values are held in single precision, like
+// the coordinates they are compared with.
+void ask_range(int row, const char* prompt, float& lo, float& hi) {
+  do {
+    con::locate(row, 7);
+    double first = 0, second = 0;
+    con::ask_two_numbers(prompt, first, second);
+    lo = static_cast<float>(first);
+    hi = static_cast<float>(second);
+  } while (lo > hi);
+}
+
+}  // namespace
+
+bool inside(const climba::Station& s) {
+  return s.LAT >= S.LATMIN && s.LAT < S.LATMAX && s.LON >= S.LONMIN && s.LON < S.LONMAX;
+}
+
+void banner() {
+  static const char* const lines[] = {
+      "**********************************************************************",
+      "**                                                                  **",
+      "**                          STATFIND                                **",
+      "**                                                                  **",
+      "** Selects weather stations within specified coordinates. Latitudes **",
+      "** on the southern hemisphere and longitudes west of Greenwich must **",
+      "** be preceded by a minus (-) sign.                                 **",
+      "**                                                                  **",
+      "** NOTE THAT this program (STATFIND.EXE) and CLIMBA file 'STATIONS' **",
+      "** must be in the same directory.                        (May 1994) **",
+      "**********************************************************************",
+  };
+  con::cls();
+  for (const char* line : lines) con::println(line);
+  con::println();
+  con::println();
+}
+
+void ask_box() {
+  ask_range(15, "GIVE MINIMUM AND MAXIMUM LATITUDES IN DEGREES: ", S.LATMIN, S.LATMAX);
+  con::println();
+  ask_range(16, "GIVE MINIMUM AND MAXIMUM LONGITUDES IN DEGREES: ", S.LONMIN, S.LONMAX);
+  con::println();
+  con::println();
+}
+
+void select_stations() {
+  con::InFile stations("STATIONS");
+  // Written beside its final name and put in place once complete, so that a
+  // failed run leaves an earlier STATFIND.DAT as it was.
+  climba::ReplacingFile out("STATFIND.DAT", false);
+  for (S.K = 1; S.K <= NRECORDS; S.K = S.K + 1) {
+    S.record = climba::read_station(stations);
+    con::locate(20, 7);
+    con::print("Number of stations checked: ");
+    con::println_number(S.K);
+    const climba::Station& r = S.record;
+    if (inside(r)) {
+      out.write_items({r.RNO, r.SLABEL, r.LAT, r.LON, r.ALT, r.SNAME});
+      S.NSEL = S.NSEL + 1;
+    }
+    con::locate(21, 7);
+    con::print("Number of stations in area: ");
+    con::println_number(S.NSEL);
+  }
+  stations.close();
+  out.commit();
+}
+
+void run() {
+  S = State{};
+  banner();
+  ask_box();
+  select_stations();
+  con::println();
+  con::locate(22, 7);
+  con::println("SELECTED STATIONS ARE STORED IN FILE STATFIND.DAT");
+}
+
+}  // namespace statfind
