@@ -25,8 +25,6 @@ class ReplacingFile {
   // Close the temporary file and put it in the target's place.
   void commit();
 
-  const std::string& temporary_name() const { return temp_; }
-
  private:
   template <class Action>
   void guarded(Action action);

@@ -53,6 +53,7 @@ void climba_files(const std::set<std::string>& without8 = {}) {
   }
 }
 
+// DE BILT's daily weather file as worked out by hand_calc.py.
 std::string expected_file() {
   std::ifstream in(TEST_SOURCE_DIR "/converter/expected_debilt.dat", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -84,6 +85,36 @@ TEST(MetdailySession, WritesTheDailyFileByteForByte) {
   const std::set<std::string> left(files.begin(), files.end());
   EXPECT_EQ(left.count("DEBILT88.DAT"), 1u);
   EXPECT_EQ(left.size(), 8u);   // the seven CLIMBA files and the new one
+}
+
+// The weather loader reads the file item by item: a header of four items,
+// then 365 lines of eight numbers, and nothing after them.
+TEST(MetdailySession, FileReadsBackAsTheValuesHeld) {
+  WorkDir dir;
+  climba_files();
+  Dialogue d({"7", "DEBILT88.DAT"});
+  metdaily::run();
+  con::InFile in("DEBILT88.DAT");
+  EXPECT_EQ(in.read_text(), "DE BILT");
+  EXPECT_EQ(in.read_number(), 52.1f);
+  EXPECT_EQ(in.read_number(), 5.18f);
+  EXPECT_EQ(in.read_number(), 2.0f);
+  const auto& day = S.day;
+  for (int j = 1; j <= 365; ++j) {
+    SCOPED_TRACE(j);
+    ASSERT_FALSE(in.eof());
+    EXPECT_EQ(in.read_number(), j);
+    EXPECT_EQ(in.read_number(), std::floor(day.TMAX[j] * 100) / 100);
+    EXPECT_EQ(in.read_number(), std::floor(day.TMIN[j] * 100) / 100);
+    EXPECT_EQ(in.read_number(), std::floor(day.PREC[j] * 1000) / 1000);
+    EXPECT_EQ(in.read_number(), std::floor(day.RHA[j] * 100) / 100);
+    EXPECT_EQ(in.read_number(), day.E0[j]);
+    EXPECT_EQ(in.read_number(), std::floor(day.SUNH[j] * 10) / 10);
+    EXPECT_EQ(in.read_number(), day.ET0[j]);
+    EXPECT_GE(day.E0[j], 0.01f);
+    EXPECT_GE(day.ET0[j], 0.01f);
+  }
+  EXPECT_TRUE(in.eof());
 }
 
 TEST(MetdailySession, ScreenAsTheUserSeesIt) {
