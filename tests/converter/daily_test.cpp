@@ -84,13 +84,14 @@ TEST(DailyFile, ValuesCutDownAsWritten) {
   d.RHA[2] = 1.2f;
   d.E0[2] = 0.0109f;
   d.ET0[2] = -0.3f;
+  d.TMAX[3] = 0.099999905f;   // a 15th as the float interpolation gives it
   metdaily::write_daily_file();
 
   const std::string bytes = dir.read("OUT.DAT");
   const std::string start = "\"DE BILT\",52.1,-5.18,2\r\n"
                             "1,1.23,-.01,0,.85,.01,5.5,.234\r\n"
                             "2,1.23,-1.24,.021,1.2,.01,5.5,.01\r\n"
-                            "3,1.23,-.01,0,.85,.01,5.5,.234\r\n";
+                            "3,.09,-.01,0,.85,.01,5.5,.234\r\n";
   EXPECT_EQ(bytes.substr(0, start.size()), start);
   const std::string end = "\r\n365,1.23,-.01,0,.85,.01,5.5,.234\r\n\x1a";
   ASSERT_GE(bytes.size(), end.size());
