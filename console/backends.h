@@ -74,11 +74,15 @@ class StreamScreen : public Screen {
   std::FILE* in_;
   std::FILE* out_;
   bool at_line_start_ = true;
-  // Text written after a cursor placement, held back until something else is
-  // written, so that the next write at the same place can replace it.
-  bool holding_ = false;
-  int hold_row_ = 0, hold_col_ = 0;
-  std::string held_;
+  // Lines written after cursor placements, held back until the next clear,
+  // question or key wait, so that a line rewritten at the same place (the
+  // daily progress line, running counts) shows once, as last written.
+  struct Held {
+    int row, col;
+    std::string text;
+  };
+  std::vector<Held> held_;
+  std::size_t current_ = 0;  // the entry being written, when held_ is not empty
 };
 
 // A real terminal: ANSI clear screen and cursor placement; the terminal

@@ -1,6 +1,7 @@
 // The console on plain streams (pipes and files): the output reads like the
 // session would have looked on a screen, without escape sequences.
 #include <string>
+#include <vector>
 
 #include "console/backends.h"
 
@@ -20,9 +21,11 @@ void StreamScreen::emit(std::string_view s) {
 }
 
 void StreamScreen::flush_pending() {
-  if (!holding_) return;
-  holding_ = false;
-  emit(held_);
+  for (const Held& h : held_) {
+    if (!at_line_start_) emit("\n");
+    if (h.col > 1) emit(std::string(static_cast<std::size_t>(h.col - 1), ' '));
+    emit(h.text);
+  }
   held_.clear();
 }
 
@@ -33,24 +36,24 @@ void StreamScreen::clear() {
 }
 
 // A place on the screen becomes a fresh line indented to the column. Text
-// written there is held back: a line rewritten at the same place (the daily
-// progress line) replaces it and shows only as last written.
+// written there is held back: text written again at the same place before
+// the next clear, question or key wait replaces it.
 void StreamScreen::locate(int row, int col) {
-  if (holding_ && row == hold_row_ && col == hold_col_) {
-    held_.clear();
-    return;
-  }
-  flush_pending();
-  if (!at_line_start_) emit("\n");
-  if (col > 1) emit(std::string(static_cast<std::size_t>(col - 1), ' '));
-  holding_ = true;
-  hold_row_ = row;
-  hold_col_ = col;
+  for (std::size_t i = 0; i < held_.size(); ++i)
+    if (held_[i].row == row && held_[i].col == col) {
+      held_[i].text.clear();
+      current_ = i;
+      return;
+    }
+  held_.push_back({row, col, {}});
+  current_ = held_.size() - 1;
 }
 
 void StreamScreen::write(std::string_view text) {
-  if (holding_) held_ += text;
-  else emit(text);
+  if (held_.empty())
+    emit(text);
+  else
+    held_[current_].text += text;
 }
 
 void StreamScreen::newline() { write("\n"); }

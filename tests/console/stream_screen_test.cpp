@@ -93,6 +93,23 @@ TEST_F(Streams, AProgressLineRewrittenInPlaceShowsOnceAsLastWritten) {
   EXPECT_EQ(output(), "Processing\n           DAY 365\nPress any key");
 }
 
+TEST_F(Streams, TwoCountsRewrittenInTurnShowOnceEach) {
+  {
+    con::StreamScreen s(in, out);
+    for (int k = 1; k <= 3262; ++k) {
+      s.locate(20, 7);
+      s.write("checked: " + std::to_string(k));
+      s.newline();
+      s.locate(21, 7);
+      s.write("in area: " + std::to_string(k / 100));
+      s.newline();
+    }
+    s.locate(22, 7);
+    s.write("DONE");
+  }
+  EXPECT_EQ(output(), "      checked: 3262\n      in area: 32\n      DONE");
+}
+
 TEST_F(Streams, HeldTextComesOutBeforeAQuestion) {
   type("7\n");
   {
