@@ -1,0 +1,189 @@
+// Soil file and soil selection, and the salinity of the saturation extract.
+// A soil file holds records of five lines per soil texture class: the name;
+// SM0, GAM; PSImax, K0, ALFA, AK; S0, Ktr; one spare number.
+//
+//   SOILFILE   name of the soil file as typed                    -
+//   SOILNAMES  first item of every record, by record number from 1
+//   SOILNR     number of records on file, then the chosen number -
+//   SOILNAME   name of the chosen soil texture class             -
+//   SM0        moisture content at saturation                    volume fraction
+//   GAM        shape factor of the suction-moisture relation     -
+//   PSImax     suction where the conductivity changes form       hPa
+//   K0         conductivity at zero suction                      cm/d
+//   ALFA       decay of the conductivity below PSImax            1/hPa
+//   AK         coefficient of the conductivity above PSImax      cm/d hPa^1.4
+//   S0         sorptivity of the dry soil                        cm/d^0.5
+//   Ktr        steady infiltration rate of the wetted soil       cm/d
+//   SOILSPARE  read and not used                                 -
+//   ECe        EC of the saturation extract at the start         mS/cm
+
+#include <cmath>
+#include <string>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "console/text.h"
+#include "simulator/procedures.h"
+#include "simulator/state.h"
+
+namespace verda {
+namespace {
+
+constexpr int SOIL_LINES = 5;
+
+struct Parameter {
+  const char* label;  // 40 characters, so that the values line up
+  float* value;
+};
+
+const Parameter PARAMETERS[] = {
+    {"   Total pore space SM0:                ", &S.SM0},
+    {"   Geometry factor GAM:                 ", &S.GAM},
+    {"   Boundary suction PSImax:             ", &S.PSImax},
+    {"   Saturated hydraulic conductivity K0: ", &S.K0},
+    {"   Low suction parameter ALFA:          ", &S.ALFA},
+    {"   High suction parameter AK:           ", &S.AK},
+    {"   Reference sorptivity S0:             ", &S.S0},
+    {"   Transmission rate Ktr                ", &S.Ktr},
+};
+
+void ask_soil_file() {
+  do {
+    con::cls();
+    con::println();
+    con::println();
+    S.SOILFILE = con::ask_text("      SPECIFY THE NAME OF THE SOIL FILE (drv:name.ext): ");
+    con::println();
+  } while (con::ask_yes("      ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) "));
+}
+
+// Counting pass: the first item of every record.
+void count_soils() {
+  con::cls();
+  S.SOILNAMES.assign(1, std::string());  // element 0 unused
+  con::InFile f(S.SOILFILE);
+  while (!f.eof()) {
+    S.SOILNAMES.push_back(f.read_text());
+    for (int i = 1; i < SOIL_LINES; ++i) f.read_line();
+  }
+  f.close();
+  S.SOILNR = static_cast<float>(S.SOILNAMES.size() - 1);
+}
+
+// The list in two columns of fifteen (later entries follow line by line),
+// then the number; redrawn until the answer lies within 1 to the count.
+void choose_soil(float count) {
+  for (;;) {
+    con::cls();
+    con::locate(2, 4);
+    con::print("THERE ARE");
+    con::print_number(count);
+    con::println("SOIL TEXTURE CLASSES ON FILE");
+    for (int k = 1; k <= static_cast<int>(count); ++k) {
+      if (k <= 15)
+        con::locate(k + 4, 2);
+      else if (k <= 30)
+        con::locate(k - 11, 40);
+      con::print_picture("###", k);
+      con::println(".   " + S.SOILNAMES[k].substr(0, 35));
+    }
+    con::println();
+    con::locate(22, 4);
+    const double choice =
+        con::text_to_number(con::ask_text("TYPE THE APPROPRIATE SOIL NUMBER AND PRESS 'ENTER'"));
+    if (choice >= 1 && choice <= count) {
+      S.SOILNR = static_cast<float>(choice);
+      return;
+    }
+  }
+}
+
+void read_soil() {
+  con::cls();
+  con::InFile f(S.SOILFILE);
+  // A chosen value with a fraction selects the record of its whole part.
+  for (float k = 1; k <= S.SOILNR - 1; k += 1)
+    for (int i = 0; i < SOIL_LINES; ++i) f.read_line();
+  S.SOILNAME = f.read_text();
+  for (const Parameter& p : PARAMETERS) *p.value = f.read_number();
+  S.SOILSPARE = f.read_number();
+  f.close();
+}
+
+// Why the chosen record cannot serve the water balance (empty when it can):
+// numbers for which its relations have no finite value over the moisture
+// range the root zone is kept in (0.01 to SM0 - 0.04).
+std::string soil_fault() {
+  for (const Parameter& p : PARAMETERS)
+    if (!std::isfinite(*p.value)) return "A PARAMETER IS NOT A FINITE NUMBER";
+  if (!(S.SM0 > 0.05f)) return "SM0 MUST EXCEED 0.05";
+  // The suction of the driest root zone, exp(sqrt(ln(SM0/0.01)/GAM)).
+  const float dry = std::exp(std::pow(std::log(S.SM0 / 0.01f) / S.GAM, 0.5f));
+  if (!(S.GAM > 0) || !std::isfinite(dry))
+    return "GAM IS TOO SMALL: NO FINITE SUCTION FOR A DRY SOIL";
+  if (!(S.PSImax > 0)) return "PSImax MUST BE POSITIVE";
+  if (!(S.K0 > 0) || !(S.AK > 0)) return "K0 AND AK MUST BE POSITIVE";
+  if (!(S.ALFA >= 0)) return "ALFA MUST NOT BE NEGATIVE";
+  return {};
+}
+
+void refuse(const std::string& message) {
+  con::cls();
+  con::println();
+  con::println();
+  con::println("   " + message);
+  con::println();
+  con::print("   PRESS ANY KEY ");
+  con::wait_any_key();
+}
+
+void show_soil() {
+  con::cls();
+  con::println();
+  con::println("   YOU HAVE CHOSEN:  " + S.SOILNAME);
+  con::println();
+  con::println();
+  for (const Parameter& p : PARAMETERS) {
+    con::print(p.label);
+    con::println_number(*p.value);
+  }
+  con::println();
+  con::println();
+}
+
+}  // namespace
+
+void soil_file_dialogue() {
+  for (;;) {
+    ask_soil_file();
+    count_soils();
+    if (S.SOILNR < 1) {
+      refuse("THE FILE " + S.SOILFILE + " HOLDS NO SOIL RECORD");
+      continue;
+    }
+    const float count = S.SOILNR;
+    for (;;) {
+      choose_soil(count);
+      read_soil();
+      const std::string fault = soil_fault();
+      if (fault.empty()) break;
+      refuse("SOIL " + S.SOILNAME + " CANNOT BE USED: " + fault);
+    }
+    show_soil();
+    if (!con::ask_yes("   ==> DO YOU WISH TO CHANGE YOUR SOIL SELECTION (Y/N) ")) return;
+  }
+}
+
+void ec_dialogue() {
+  do {
+    con::cls();
+    con::println();
+    con::println();
+    S.ECe = static_cast<float>(
+        con::ask_number("  ==> SPECIFY THE ELECTRICAL CONDUCTIVITY OF THE SATURATION EXTRACT: "));
+    if (!(S.ECe > 0)) S.ECe = 0.1f;
+    con::println();
+  } while (con::ask_yes("  ==> DO YOU WISH TO CHANGE THE CONDUCTIVITY VALUE (Y/N): "));
+}
+
+}  // namespace verda

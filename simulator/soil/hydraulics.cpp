@@ -1,0 +1,51 @@
+// Soil hydraulic relations of the chosen soil texture class.
+//
+//   SM0     moisture content at saturation              volume fraction
+//   GAM     shape factor of the suction-moisture curve  -
+//   PSImax  suction where the conductivity changes form hPa
+//   K0      conductivity at zero suction                cm/d
+//   ALFA    decay of the conductivity below PSImax      1/hPa
+//   AK      coefficient of the conductivity above PSImax  cm/d hPa^1.4
+//   S0      sorptivity of the dry soil                  cm/d^0.5
+//   Ktr     steady infiltration rate of wetted soil     cm/d
+//   DT      time step                                   d
+
+#include "simulator/soil/hydraulics.h"
+
+#include <cmath>
+
+#include "simulator/state.h"
+
+namespace verda::soil {
+
+float theta(float psi) { return S.SM0 * std::pow(psi, -S.GAM * std::log(psi)); }
+
+float suction(float theta) { return std::exp(std::pow(std::log(S.SM0 / theta) / S.GAM, 0.5f)); }
+
+float conductivity(float psi) {
+  if (psi < S.PSImax) return S.K0 * std::exp(-S.ALFA * psi);
+  return S.AK * std::pow(psi, -1.4f);
+}
+
+float conductivity_wet(float psi) {
+  if (psi <= S.PSImax) return S.K0 * std::exp(-S.ALFA * psi);
+  return S.AK * std::pow(psi, -1.4f);
+}
+
+float infcap(float ths) {
+  return 0.5f * S.S0 * (1 - ths / S.SM0) * std::pow(S.DT, -0.5f) + S.Ktr;
+}
+
+float rh(float psi, float t) { return std::exp(1e-4f / (273 + t) * -2.1649f * psi); }
+
+float psiair(float rh, float t) { return (273 + t) * 1e4f * std::log(rh) / -2.1649f; }
+
+float esat(float t) { return 6.11f * std::exp(17.4f * t / (239 + t)); }
+
+bool within_ulps(float a, float b, int ulps) {
+  const float mag = std::fabs(b);
+  const float ulp = std::nextafter(mag, INFINITY) - mag;
+  return std::fabs(a - b) <= static_cast<float>(ulps) * ulp;
+}
+
+}  // namespace verda::soil

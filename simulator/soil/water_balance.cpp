@@ -1,0 +1,292 @@
+// Daily water balance of the equivalent root zone (PS2): one well-mixed
+// layer of depth EQRD under a thin drying surface layer and a store of
+// ponded water, with a water table below. The root zone's moisture is
+// carried from day to day as its suction PSI.
+//
+//   PSI       matric suction of the root zone                     hPa
+//   SS        surface storage (ponded water)                      cm
+//   ZT        depth of the water table                            cm
+//   EQRD      equivalent rooting depth                            cm
+//   ROOTD     actual rooting depth                                cm
+//   NZT, NWET consecutive days of zero uptake capacity, of wetness d
+//   CFWATER   actual / potential transpiration                    -
+//   RHSOIL    relative humidity of soil air at PSITOT             fraction
+//   EVS0      evaporation of the bare wet soil                    cm/d
+//   EVSP      potential soil evaporation under the canopy         cm/d
+//   PSIATM    suction equivalent of the air humidity              hPa
+//   PSIMID    suction of the drying layer, mean of PSI and PSIATM hPa
+//   PSIMIDT   mean of PSIATM and PSITOT                           hPa
+//   RHMID     relative humidity at PSIMIDT                        fraction
+//   KMID      conductivity at PSIMID (0 when PSIATM <= PSI)       cm/d
+//   KPSI      conductivity at PSI                                 cm/d
+//   ZEVAP     depth of the drying layer (0 without one)           cm
+//   QLIQ      liquid supply from the root zone to the surface     cm/d
+//   QVAP      vapour flow through the drying layer                cm/d
+//   QSUP      the smaller of the two                              cm/d
+//   THSURF    moisture of the drying layer                        fraction
+//   THETA     moisture of the root zone                           fraction
+//   DVAP      vapour transfer coefficient                         -
+//   AIRF      air-filled pore term                                -
+//   ESAT24    saturated vapour pressure at T24                    mbar
+//   EVSA      actual soil evaporation                             cm/d
+//   NETIN     net surface input                                   cm/d
+//   WSURF     water of the drying layer plus the day's input      cm
+//   WSUP      water offered for infiltration                      cm/d
+//   INFCAP    infiltration capacity                               cm/d
+//   SSFLOW    water leaving the surface storage (< 0: filling)    cm/d
+//   RUNOFF    surface runoff                                      cm/d
+//   INFIL     infiltration into the root zone                     cm/d
+//   CAPRISE   capillary rise (>= 0)                               cm/d
+//   PERCOL    percolation (<= 0, loss to the groundwater)         cm/d
+//   RPLANT, RSOIL  resistances of plant and soil                  -
+//   TRW       uptake rate that soil and salinity allow            cm/d
+//   TRA       actual transpiration                                cm/d
+//   DTHETA    rate of change of THETA                             1/d
+//   THFAL     moisture at 1000 hPa (subsoil kept through fallow)  fraction
+//   DZT       change of the water table                           cm
+
+#include <cfloat>
+#include <cmath>
+
+#include "console/text.h"
+#include "simulator/procedures.h"
+#include "simulator/soil/capillary.h"
+#include "simulator/soil/hydraulics.h"
+#include "simulator/soil/salt.h"
+#include "simulator/state.h"
+
+namespace verda {
+namespace {
+
+using soil::conductivity;
+using soil::theta;
+
+// A computed drying layer thinner than this (a hundredth of a micrometre) is
+// no layer: the vapour flow and the layer's moisture divide by its depth and
+// overflow as it vanishes, and the day without a layer is their limit.
+constexpr float ZEVAP_MIN = 1e-6f;
+
+int today() { return ix(S.CROPDAY); }
+float rha() { return S.RHA[ix(S.DAY)]; }
+
+// Equivalent and actual rooting depth at the present RELDEV (always above 0
+// here). A crop whose DEVroot is 0 or below has its roots at full depth
+// from the start (the linear growth would divide by DEVroot).
+void rooting_depths() {
+  if (S.RELDEV <= S.DEVroot)
+    S.EQRD = S.ROOTint + (0.5f * S.ROOTmax - S.ROOTint) * S.RELDEV / S.DEVroot;
+  else
+    S.EQRD = 0.5f * S.ROOTmax;
+  if (S.DEVroot > 0)
+    S.ROOTD = std::fmin(S.ROOTint + (S.ROOTmax - S.ROOTint) * S.RELDEV / S.DEVroot, S.ROOTmax);
+  else
+    S.ROOTD = S.ROOTmax;
+}
+
+// Evaporative demand at the surface and the drying layer. Returns whether a
+// drying layer exists today: only when the air is drier than the soil air
+// (PSIATM > PSI) and the demand EVSP + KMID is positive is its depth a
+// positive number. Otherwise (air at least as humid as the soil, as on
+// every day with RHA = 1; humid air over a saline root zone) there is none.
+bool evaporative_demand() {
+  S.RHSOIL = soil::rh(S.PSITOT, S.T24);
+  S.EVS0 = rha() == 1 ? 0.0f : S.E0[ix(S.DAY)] * (S.RHSOIL - rha()) / (1 - rha());
+  S.EVSP = std::exp(-S.LAI * S.KEXT) * S.EVS0;
+  // A humidity of 0 or below in the weather file has no suction equivalent.
+  S.PSIATM = soil::psiair(rha() > 0 ? rha() : 0.01f, S.T24);
+  S.PSIMID = (S.PSI + S.PSIATM) / 2;
+  S.PSIMIDT = (S.PSIATM + S.PSITOT) / 2;
+  S.RHMID = soil::rh(S.PSIMIDT, S.T24);
+  S.KMID = 0;
+  S.ZEVAP = 0;
+  bool layer = S.PSIATM > S.PSI;  // PSIMID > 0: K and theta defined there
+  if (layer) {
+    S.KMID = conductivity(S.PSIMID);
+    layer = S.EVSP + S.KMID > 0;
+  }
+  if (layer) {
+    S.ZEVAP = (S.PSIATM - S.PSI) * S.KMID / (S.EVSP + S.KMID);
+    layer = S.ZEVAP >= ZEVAP_MIN;
+    if (!layer) S.ZEVAP = 0;
+  }
+  S.KPSI = conductivity(S.PSI);
+  return layer;
+}
+
+void start_rooting_depths() {
+  S.EQRDprev = today() == 1 ? S.ROOTint : S.EQRD;
+  S.ROOTDprev = S.ROOTD;
+  rooting_depths();
+}
+
+// Actual soil evaporation EVSA, the smaller of demand and supply.
+void soil_evaporation(bool layer) {
+  // With the drying layer reaching down to the reference level of the root
+  // zone (EQRD = ZEVAP) the liquid path has no length: the liquid supply sets
+  // no limit, and the vapour flow decides.
+  const float path = S.EQRD - S.ZEVAP;
+  S.THETA = S.PSI <= 5 ? S.SM0 - 0.01f : theta(S.PSI);  // start-of-day moisture
+  S.DVAP = 0.0192f * S.T24 + 2.38f;
+  S.ESAT24 = soil::esat(S.T24);
+  if (layer) {
+    S.THSURF = theta(S.PSIMID);
+    S.AIRF = 0.9f * (S.SM0 - S.THSURF) - 0.1f;
+    S.QVAP = (S.RHMID - rha()) * S.DVAP * S.AIRF * S.ESAT24 / S.ZEVAP;
+    S.QLIQ = path != 0 ? ((S.PSIMID - S.PSI) / path - 1) * S.KPSI : S.QVAP;
+    S.QSUP = std::fmin(S.QLIQ, S.QVAP);
+  } else {
+    // No drying layer: no vapour limit, and the layer's moisture is that of
+    // the root zone.
+    S.THSURF = S.THETA;
+    S.AIRF = 0;
+    S.QVAP = 0;
+    S.QLIQ = ((S.PSIMID - S.PSI) / path - 1) * S.KPSI;
+    S.QSUP = S.QLIQ;
+  }
+  S.EVSA = std::fmin(S.QSUP, S.EVSP);
+  if (S.SS > 0) S.EVSA = S.EVSP;  // water standing on the surface
+  if (S.EVSA < 0) S.EVSA = 0;
+}
+
+// Infiltration, surface storage and runoff.
+void infiltration(bool layer) {
+  S.NETIN = S.PREC[ix(S.DAY)] + S.IRR[today()] - S.EVSA;
+  S.WSURF = S.ZEVAP * S.THSURF + S.NETIN * S.DT;
+  if (!layer) {
+    // Without a drying layer the whole positive net input is offered.
+    S.WSUP = std::fmax(S.NETIN, 0.0f) / S.DT;
+    S.THSURF = S.THETA;
+  } else if (S.ZEVAP * S.THETA <= S.WSURF) {
+    // The drying layer is refilled to the root zone's moisture; the rest
+    // moves on.
+    S.WSUP = (S.WSURF - S.ZEVAP * S.THETA) / S.DT;
+    S.THSURF = S.THETA;
+  } else {
+    S.WSUP = 0;
+    S.THSURF = S.THSURF + S.NETIN / S.ZEVAP;
+  }
+  S.INFCAP = soil::infcap(S.THSURF);
+  const float room = (S.ASSC - S.SS) / S.DT;
+  if (S.WSUP == S.INFCAP) {
+    S.SSFLOW = 0;
+    S.RUNOFF = 0;
+  } else if (S.WSUP < S.INFCAP) {  // the storage drains into the spare capacity
+    S.SSFLOW = S.INFCAP - S.WSUP >= S.SS / S.DT ? S.SS / S.DT : S.INFCAP - S.WSUP;
+    S.RUNOFF = 0;
+  } else if (S.WSUP - S.INFCAP > room) {  // the excess overfills the storage
+    S.SSFLOW = -room;
+    S.RUNOFF = S.WSUP - S.INFCAP + S.SSFLOW;
+  } else {
+    S.SSFLOW = S.INFCAP - S.WSUP;
+    S.RUNOFF = 0;
+  }
+  S.INFIL = S.SSFLOW - S.RUNOFF + S.WSUP;
+}
+
+// Percolation to or capillary rise from the water table, with the salt the
+// flow carries.
+void groundwater_exchange() {
+  const float dz = S.ZT - S.EQRD;
+  S.CAPRISE = 0;
+  S.PERCOL = 0;
+  if (S.ZT <= S.EQRD) return;
+  if (dz >= S.PSI) {  // at or wetter than equilibrium with the water table
+    S.KPSI = soil::conductivity_wet(S.PSI);
+    if (S.PSI <= S.PSImax)
+      S.PERCOL = S.K0 * std::exp(-S.ALFA * dz) - S.KPSI;
+    else
+      S.PERCOL = (S.PSI / dz - 1) * S.KPSI;
+    soil::percolation_salt();
+  } else {
+    S.CAPRISE = soil::capillary_rise(S.PSI, dz);
+    soil::capillary_salt();
+  }
+}
+
+// Transpiration under water and salt stress, the water correction factor
+// and the stress-day counters. The two tests that sit on values the balance
+// itself produces (a root zone held at the cap SM0 - 0.04 and brought back
+// through its suction; PSITOT landing on PSIcrit) allow a few units in the
+// last place, so that they give the result of exact arithmetic.
+void transpiration() {
+  S.RPLANT = 0.53f * S.PSIcrit + 680;
+  S.RSOIL = 13 / (S.KPSI * S.EQRD);
+  // A conductivity that underflows makes the soil resistance overflow: the
+  // soil then conducts nothing worth counting, at the largest resistance.
+  if (!std::isfinite(S.RSOIL)) S.RSOIL = FLT_MAX;
+  S.TRW = (S.PSIcrit - S.PSITOT) / (S.RPLANT + S.RSOIL);
+  if (S.TRW < 0 || soil::within_ulps(S.PSITOT, S.PSIcrit)) S.TRW = 0;
+
+  const float cap = S.SM0 - 0.04f;
+  if (S.THETA >= cap || soil::within_ulps(S.THETA, cap)) {  // waterlogged
+    S.TRA = 0;
+    S.NWET = S.NWET + S.DT;
+  } else if (S.THETA > S.SM0 - 0.08f) {  // falling linearly across the band
+    S.TRA = S.TRPOT * (cap - S.THETA) / 0.04f;
+    S.NWET = 0;
+  } else {
+    S.TRA = std::fmin(S.TRPOT, S.TRW);
+    S.NWET = 0;
+  }
+  if (S.LAI == 0) S.TRA = 0;
+  S.NZT = S.TRW == 0 ? S.NZT + S.DT : 0;
+  S.CFWATER = S.TRA / S.TRPOT;
+  S.CFWDAY[today()] = S.CFWATER;
+}
+
+// End-of-day moisture of the root zone; water above the cap drains to the
+// groundwater (without salt).
+void root_zone_moisture() {
+  S.DTHETA = (S.CAPRISE + S.PERCOL - S.TRA + S.INFIL) / S.EQRD;
+  S.THETA = S.THETA + S.DTHETA * S.DT;
+  S.THFAL = theta(1000);
+  // Roots reaching subsoil that kept its water through the fallow.
+  if (con::is_yes(S.FALLOW) && S.ROOTD > 50 && S.ROOTD < 100)
+    S.THETA = S.THETA + (S.ROOTD - S.ROOTDprev) * S.THFAL / S.EQRD;
+  const float cap = S.SM0 - 0.04f;
+  if (S.THETA > cap) {
+    S.PERCOL = S.PERCOL - (S.THETA - cap) * S.EQRD / S.DT;
+    S.THETA = cap;
+  }
+  if (S.THETA < 0.01f) S.THETA = 0.01f;
+}
+
+// Percolation raises the water table and capillary rise lowers it, unless
+// the table is fixed ("F"; "f" means the same).
+void water_table() {
+  S.DZT = 2 * (S.CAPRISE + S.PERCOL) * S.DT / (S.SM0 - S.THETA);
+  if (S.WTMODE == "F" || S.WTMODE == "f") S.DZT = 0;
+  S.ZT = S.ZT + S.DZT;
+}
+
+void surface_storage() {
+  S.SS = S.SS - S.SSFLOW * S.DT;
+  if (S.SS < 0) S.SS = 0;
+}
+
+}  // namespace
+
+void water_balance() {
+  if (today() == 1) S.PSI = S.PSIint;
+  soil::day_salinity();
+  const bool layer = evaporative_demand();
+  start_rooting_depths();
+  soil_evaporation(layer);
+  infiltration(layer);
+  groundwater_exchange();
+  transpiration();
+  S.RELDEV = S.RELDEV + 0.5f * S.DVR;  // end-of-day development, for the rest of the step
+  rooting_depths();
+  root_zone_moisture();
+  S.PSI = soil::suction(S.THETA);
+  soil::salt_balance();
+  water_table();
+  if (S.ZT <= S.EQRD && S.SEED != 0) {  // phreatic level in the root zone
+    S.STOP = 5;
+    return;
+  }
+  surface_storage();
+  S.RELDEV = S.RELDEV - 0.5f * S.DVR;
+}
+
+}  // namespace verda

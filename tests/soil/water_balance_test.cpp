@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "simulator/procedures.h"
+#include "simulator/soil/hydraulics.h"
+#include "simulator/state.h"
+#include "tests/soil/soil_fixture.h"
+
+using namespace verda;
+using soil_test::FIRST_DAY;
+using soil_test::run_days;
+
+namespace {
+
+class WaterBalance : public ::testing::Test {
+ protected:
+  void SetUp() override { soil_test::worked_day(); }
+  // A later crop day whose root zone starts at moisture `theta`: the state
+  // as yesterday's balance would have left it.
+  void later_day(float theta, float psios = 1000) {
+    S.CROPDAY = 2;
+    S.DAY = FIRST_DAY + 1;
+    soil_test::weather(FIRST_DAY + 1, 1.5f, 0.6f, 0.5f);
+    S.PSI = static_cast<float>(std::exp(std::sqrt(std::log(0.45 / theta) / 0.0117)));
+    S.PSIOS = psios;
+    S.PSITOT = S.PSI + S.PSIOS;
+    S.ECSW[1] = S.ECSW[2] = 2;
+    S.EQRD = 11.6f;
+    S.ROOTD = 13.6f;
+    S.RELDEV = 0.03f;
+  }
+};
+
+TEST_F(WaterBalance, WorkedCropDay) {
+  water_balance();
+  // The day's total suction, seen through the humidity of soil air (PSITOT
+  // itself already holds tomorrow's).
+  EXPECT_NEAR(soil::psiair(S.RHSOIL, 20), 1373, 1);
+  EXPECT_NEAR(S.EVSP, 0.369f, 5e-4);
+  EXPECT_FLOAT_EQ(S.EVSA, S.EVSP);
+  EXPECT_NEAR(S.ZEVAP, 3.29f, 5e-3);
+  EXPECT_NEAR(S.WSUP, 0.284f, 5e-4);
+  EXPECT_FLOAT_EQ(S.INFIL, S.WSUP);
+  EXPECT_NEAR(S.INFCAP, 1.70f, 5e-3);
+  EXPECT_NEAR(S.CAPRISE, 0.119f, 5e-4);
+  EXPECT_EQ(S.PERCOL, 0);
+  EXPECT_NEAR(S.TRW, 1.58f, 5e-3);
+  EXPECT_FLOAT_EQ(S.TRA, 0.3f);
+  EXPECT_FLOAT_EQ(S.CFWATER, 1);
+  EXPECT_FLOAT_EQ(S.CFWDAY[1], 1);
+  EXPECT_NEAR(S.THETA, 0.333f, 5e-4);
+  EXPECT_NEAR(S.PSI, 160, 0.5);
+  EXPECT_NEAR(S.ZT, 152, 0.5);
+  EXPECT_NEAR(S.EQRD, 11.6f, 1e-5);
+  EXPECT_NEAR(S.SALT, 547, 0.5);
+  EXPECT_NEAR(S.ECSW[2], 2.43f, 5e-3);
+  EXPECT_FLOAT_EQ(S.ECEDAY[2], 1.79f);
+  EXPECT_FLOAT_EQ(S.ECEDAY[1], 2);
+  // Tomorrow's total suction from the new suction and salinity.
+  EXPECT_NEAR(S.PSITOT, S.PSI + (-15.99f + 424.6f * S.ECSW[2] + 1.229f * S.ECSW[2] * S.ECSW[2]),
+              0.01);
+  EXPECT_FLOAT_EQ(S.RELDEV, 0.01f);  // development is not advanced here
+  EXPECT_EQ(S.NZT, 0);
+  EXPECT_EQ(S.NWET, 0);
+  EXPECT_EQ(S.STOP, 0);
+}
+
+// The worked day with more water on the surface. The drying layer takes up
+// 1.5 - 0.3695 - 0.2843 = 0.8462 cm of any input, so a rain P offers
+// P - 0.3695 - 0.8462 cm to a capacity of 1.6999 cm/d, with ASSC = 1 cm.
+TEST_F(WaterBalance, SurfaceStorageAndRunoff) {
+  struct Case {
+    float prec, ss, wsup, infil, ssflow, runoff, ss_end;
+    const char* what;
+  } cases[] = {
+      {3.5f, 0, 2.2843f, 1.6999f, -0.5844f, 0, 0.5844f, "excess fits the storage"},
+      {10, 0, 8.7843f, 1.6999f, -1, 6.0844f, 1, "storage fills, the rest runs off"},
+      {10, 1, 8.7843f, 1.6999f, 0, 7.0844f, 1, "full storage: every excess runs off"},
+      {0, 0.5f, 0, 0.5f, 0.5f, 0, 0, "the storage drains into the spare capacity"},
+  };
+  for (const Case& c : cases) {
+    soil_test::worked_day();
+    S.PREC[FIRST_DAY] = c.prec;
+    S.SS = c.ss;
+    water_balance();
+    EXPECT_NEAR(S.WSUP, c.wsup, 2e-4) << c.what;
+    EXPECT_NEAR(S.INFIL, c.infil, 2e-4) << c.what;
+    EXPECT_NEAR(S.SSFLOW, c.ssflow, 2e-4) << c.what;
+    EXPECT_NEAR(S.RUNOFF, c.runoff, 2e-4) << c.what;
+    EXPECT_NEAR(S.SS, c.ss_end, 2e-4) << c.what;
+    EXPECT_FLOAT_EQ(S.EVSA, S.EVSP) << c.what;  // with ponded water or without
+  }
+}
+
+TEST_F(WaterBalance, WetnessDecidesTheTranspiration) {
+  // SM0 = 0.45: waterlogged from 0.41, reduced between 0.37 and 0.41.
+  struct Case {
+    float theta, cfwater, nwet;
+  } cases[] = {
+      {0.42f, 0, 6},      // waterlogged: one more wet day
+      {0.39f, 0.5f, 0},   // (0.41 - 0.39) / 0.04
+      {0.375f, 0.875f, 0},
+      {0.36f, 1, 0},      // dry enough: TRW (large) or TRPOT
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    later_day(c.theta);
+    S.NWET = 5;
+    water_balance();
+    EXPECT_NEAR(S.CFWATER, c.cfwater, 2e-3) << c.theta;
+    EXPECT_FLOAT_EQ(S.CFWDAY[2], S.CFWATER);
+    EXPECT_EQ(S.NWET, c.nwet) << c.theta;
+  }
+  // A carried suction of 5 hPa or less starts the day at SM0 - 0.01.
+  SetUp();
+  later_day(0.4f);
+  S.PSI = 5;
+  S.PSITOT = 5 + S.PSIOS;
+  water_balance();
+  EXPECT_EQ(S.TRA, 0);
+  EXPECT_EQ(S.NWET, 1);
+}
+
+// A fixed water table 25 cm deep under a 10.8 cm root zone keeps the root
+// zone at the cap SM0 - 0.04 through capillary rise: every day after the
+// first is waterlogged, and the twentieth ends the crop (stop 4).
+TEST_F(WaterBalance, ShallowFixedWaterTableWaterlogsForTwentyDays) {
+  const float cap = S.SM0 - 0.04f;
+  // The suction round trip of the cap lands below it in float arithmetic,
+  // which is what the comparison must see through.
+  ASSERT_LT(soil::theta(soil::suction(cap)), cap);
+  S.ZTint = S.ZT = 25;
+  S.WTMODE = "F";
+  S.DVR = 0;
+  S.PREC[FIRST_DAY] = 0;
+  std::vector<float> nwet;
+  run_days(25, {}, [&](int) { nwet.push_back(S.NWET); });
+  ASSERT_EQ(S.STOP, 0);
+  ASSERT_EQ(nwet.size(), 25u);
+  EXPECT_EQ(nwet[0], 0);  // day 1 starts at theta(200 hPa)
+  for (int d = 2; d <= 21; ++d) EXPECT_EQ(nwet[d - 1], d - 1) << "crop day " << d;
+  EXPECT_EQ(nwet[20], 20);  // NWET reaches 20 on crop day 21
+}
+
+TEST_F(WaterBalance, ZeroUptakeDaysAreCounted) {
+  // PSIcrit 3000 hPa allows INT(3.5) = 3 such days; a root zone at
+  // 5000 hPa (ECe 2) has PSITOT near 7000 hPa: no uptake at all.
+  S.PSIcrit = 3000;
+  S.PSIint = 5000;
+  S.ZTint = S.ZT = 1000;
+  S.PREC[FIRST_DAY] = 0;
+  S.LAI = 0;
+  std::vector<float> nzt;
+  run_days(4, {}, [&](int) {
+    nzt.push_back(S.NZT);
+    EXPECT_EQ(S.TRW, 0);
+    EXPECT_EQ(S.CFWATER, 0);
+  });
+  EXPECT_EQ(nzt, (std::vector<float>{1, 2, 3, 4}));
+}
+
+TEST_F(WaterBalance, TotalSuctionLandingOnPSIcritAllowsNoUptake) {
+  struct Case {
+    float psitot, nzt;
+  } cases[] = {
+      {15000, 3},                            // exactly on it
+      {std::nextafter(15000.0f, 0.0f), 3},   // one unit in the last place below
+      {15001, 3},                            // beyond it
+      {14999, 0},                            // 1 hPa below: a little uptake
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    later_day(0.2f);
+    S.PSITOT = c.psitot;
+    S.NZT = 2;
+    water_balance();
+    EXPECT_EQ(S.NZT, c.nzt) << c.psitot;
+    EXPECT_EQ(S.TRW == 0, c.nzt == 3) << c.psitot;
+  }
+}
+
+TEST_F(WaterBalance, WaterTableAtTheRootZoneDrownsTheCrop) {
+  // Fixed table at 11 cm: below the 10.8 cm root zone of the morning, within
+  // the 11.6 cm of the evening. At 5 cm it is above the root zone all day.
+  for (float zt : {11.0f, 5.0f}) {
+    SetUp();
+    S.ZTint = S.ZT = zt;
+    S.WTMODE = "F";
+    S.SS = 0.5f;
+    water_balance();
+    EXPECT_EQ(S.STOP, 5) << zt;
+    EXPECT_EQ(S.SS, 0.5f) << zt;  // the rest of the step did not run
+    EXPECT_EQ(S.ZT, zt);
+  }
+  // Without a crop the stop never fires; the table above the root zone
+  // exchanges no water with it.
+  SetUp();
+  S.SEED = 0;
+  S.ZTint = S.ZT = 5;
+  S.WTMODE = "F";
+  S.SS = 0.5f;
+  water_balance();
+  EXPECT_EQ(S.STOP, 0);
+  EXPECT_EQ(S.CAPRISE, 0);
+  EXPECT_EQ(S.PERCOL, 0);
+  EXPECT_EQ(S.SS, 0);
+  EXPECT_FLOAT_EQ(S.RELDEV, 0.01f);
+  run_days(10, [](int) { S.SEED = 0; });
+  EXPECT_EQ(S.STOP, 0);
+}
+
+TEST_F(WaterBalance, FixedWaterTableAnswers) {
+  // Capillary rise would lower a variable table by 2 cm on the worked day.
+  for (const char* mode : {"F", "f", "V", "v", ""}) {
+    SetUp();
+    S.WTMODE = mode;
+    water_balance();
+    const bool fixed = std::string(mode) == "F" || std::string(mode) == "f";
+    EXPECT_NEAR(S.ZT, fixed ? 150 : 152, 0.05) << '"' << mode << '"';
+  }
+}
+
+TEST_F(WaterBalance, FallowSubsoilWater) {
+  // Yesterday's rooting depth 60 cm; today's end-of-day RELDEV 0.31 gives
+  // ROOTD 65.8 and EQRD 34.8 cm: 5.8 cm of subsoil at theta(1000) = 0.25748
+  // adds 5.8 * 0.25748 / 34.8 = 0.042913 to THETA.
+  float theta[2];
+  for (int fallow = 0; fallow < 2; ++fallow) {
+    SetUp();
+    later_day(0.25f);
+    S.ROOTD = 60;
+    S.EQRD = 34.4f;
+    S.RELDEV = 0.3f;
+    S.FALLOW = fallow ? "y" : "N";
+    water_balance();
+    EXPECT_NEAR(S.ROOTD, 65.8f, 1e-4);
+    EXPECT_NEAR(S.EQRD, 34.8f, 1e-4);
+    theta[fallow] = S.THETA;
+  }
+  EXPECT_NEAR(theta[1] - theta[0], 0.042913f, 2e-6);
+  // Roots above 50 cm reach no such subsoil.
+  SetUp();
+  S.FALLOW = "Y";
+  water_balance();
+  EXPECT_NEAR(S.THETA, 0.333f, 5e-4);
+}
+
+// Days without a drying layer: the air is at least as humid as the soil air,
+// or the demand is negative. All the rain is offered for infiltration.
+TEST_F(WaterBalance, DaysWithoutADryingLayer) {
+  struct Case {
+    float rha, ece;
+    const char* what;
+  } cases[] = {
+      {1, 2, "saturated air"},
+      {1.2f, 2, "humidity above 1 in the weather file"},
+      {0.999f, 20, "humid air over a saline root zone"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    S.RHA[FIRST_DAY] = c.rha;
+    S.ECe = c.ece;
+    water_balance();
+    EXPECT_EQ(S.ZEVAP, 0) << c.what;
+    EXPECT_EQ(S.EVSA, 0) << c.what;
+    EXPECT_FLOAT_EQ(S.WSUP, 1.5f) << c.what;
+    EXPECT_FLOAT_EQ(S.INFIL, 1.5f) << c.what;
+    EXPECT_FLOAT_EQ(S.THSURF, soil::theta(200)) << c.what;  // the root zone's
+    EXPECT_TRUE(std::isfinite(S.KMID) && std::isfinite(S.QLIQ) && std::isfinite(S.INFCAP))
+        << c.what;
+  }
+  // Saturated air: no demand at all.
+  SetUp();
+  S.RHA[FIRST_DAY] = 1;
+  water_balance();
+  EXPECT_EQ(S.EVS0, 0);
+  EXPECT_EQ(S.EVSP, 0);
+  EXPECT_EQ(S.PSIATM, 0);
+}
+
+TEST_F(WaterBalance, DryAirWithoutHumidity) {
+  // A humidity of 0 or below stands for 0.01 in the air's suction:
+  // 293e4 ln(0.01) / -2.1649 = 6 232 690 hPa.
+  for (float rha : {0.0f, -0.2f}) {
+    SetUp();
+    S.RHA[FIRST_DAY] = rha;
+    water_balance();
+    EXPECT_NEAR(S.PSIATM, 6232690, 5) << rha;
+    EXPECT_GT(S.ZEVAP, 0);
+    EXPECT_TRUE(std::isfinite(S.EVSA) && std::isfinite(S.THETA));
+  }
+}
+
+TEST_F(WaterBalance, DryingLayerReachingTheRootZoneBottom) {
+  // Under a dense canopy the drying layer deepens; make the root zone
+  // exactly as deep as it.
+  S.LAI = 3;
+  water_balance();
+  const float zevap = S.ZEVAP;
+  SetUp();
+  S.LAI = 3;
+  S.ROOTmax = 2 * zevap;
+  S.DEVroot = 0.001f;  // roots at full depth: EQRD = ROOTmax / 2
+  water_balance();
+  ASSERT_EQ(S.ZEVAP, zevap);
+  ASSERT_EQ(S.EQRDprev, 10);
+  EXPECT_TRUE(std::isfinite(S.QLIQ));
+  EXPECT_FLOAT_EQ(S.QSUP, S.QVAP);  // the liquid path sets no limit
+  EXPECT_FLOAT_EQ(S.EVSA, std::fmax(std::fmin(S.QVAP, S.EVSP), 0.0f));
+}
+
+}  // namespace
