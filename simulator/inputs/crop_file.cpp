@@ -79,6 +79,27 @@ void read_table(con::InFile& f, DevTable& table) {
   for (int i = 1; i <= ix(S.NDEV); ++i) table[i] = f.read_number();
 }
 
+// The faults that would make the model divide by zero or leave the range of
+// numbers (empty text when there is none).
+std::string record_fault() {
+  const int rows = ix(S.NDEV);
+  for (float v : {S.Tbase, S.HEATSUM, S.LEAFSPAN, S.Tlow, S.DEVroot, S.ROOTmax, S.ROOTint,
+                  S.PSIcrit, S.SLAmax, S.SLAend, S.KEXT, S.CROPFAC, S.MAINTleaf, S.MAINTroot,
+                  S.MAINTstem, S.MAINTso, S.FLOODTOL, S.CONVleaf, S.CONVroot, S.CONVstem,
+                  S.CONVso})
+    if (!std::isfinite(v)) return "a parameter is not a finite number";
+  if (!(S.HEATSUM > 0)) return "HEATSUM must be above 0";
+  if (!(S.KEXT > 0)) return "KEXT must be above 0";
+  if (!(S.ROOTint > 0 && S.ROOTmax > 0)) return "ROOTint and ROOTmax must be above 0";
+  for (int i = 1; i <= rows; ++i) {
+    if (i > 1 && !(S.DEVTAB[i] >= S.DEVTAB[i - 1])) return "DEVTAB must not decrease";
+    if (!std::isfinite(S.DEVTAB[i])) return "DEVTAB must hold finite numbers";
+    for (const DevTable* t : {&S.PFleaf, &S.PFroot, &S.PFstem, &S.PFso})
+      if (!((*t)[i] >= 0 && (*t)[i] <= 1)) return "partitioning fractions must lie within 0 to 1";
+  }
+  return {};
+}
+
 // Reads the chosen record; returns the fault when its tables cannot serve
 // the partitioning (empty text when the record is sound).
 std::string read_crop() {
@@ -102,9 +123,7 @@ std::string read_crop() {
     return "NDEV must be a whole number from 2 to 20";
   for (DevTable* t : {&S.DEVTAB, &S.PFleaf, &S.PFroot, &S.PFstem, &S.PFso}) read_table(f, *t);
   f.close();
-  for (int i = 2; i <= ix(S.NDEV); ++i)
-    if (!(S.DEVTAB[i] >= S.DEVTAB[i - 1])) return "DEVTAB must not decrease";
-  return {};
+  return record_fault();
 }
 
 void refuse(const std::string& message) {

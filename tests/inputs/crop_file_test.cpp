@@ -152,6 +152,35 @@ TEST_F(CropFile, RecordsWhoseTablesCannotServeAreRefused) {
   EXPECT_EQ(S.CROPNR, 4);
 }
 
+// Parameters that would make the model divide by zero or overflow.
+TEST_F(CropFile, RecordsTheModelCannotComputeAreRefused) {
+  struct Case {
+    int line;
+    std::string text;
+    const char* fault;
+  };
+  const std::vector<Case> cases{
+      {1, "C3,0,0,1100,-5,.5,100,10,15000", "HEATSUM must be above 0"},
+      {2, "30,18,0,1.1,.03,.015,.015,.01,0", "KEXT must be above 0"},
+      {1, "C3,0,1800,1100,-5,.5,100,0,15000", "ROOTint and ROOTmax must be above 0"},
+      {1, "C3,0,1E+39,1100,-5,.5,100,10,15000", "a parameter is not a finite number"},
+      {6, ".5,1.3,0", "partitioning fractions must lie within 0 to 1"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) {
+    std::vector<std::string> r = record("BAD", 1);
+    r[c.line] = c.text;
+    lines.insert(lines.end(), r.begin(), r.end());
+  }
+  for (auto& l : record("GOOD", 9)) lines.push_back(l);
+  std::vector<std::string> answers;
+  for (std::size_t k = 1; k <= cases.size(); ++k) answers.insert(answers.end(), {std::to_string(k), ""});
+  answers.push_back(std::to_string(cases.size() + 1));
+  run(crlf(lines), answers);
+  for (const Case& c : cases) EXPECT_TRUE(d.saw(std::string("CANNOT BE USED: ") + c.fault)) << c.fault;
+  EXPECT_EQ(S.CROPNAME, "GOOD");
+}
+
 TEST_F(CropFile, RecordCutShortIsFatal) {
   std::vector<std::string> lines = record("SHORT", 1);
   lines.resize(7);
