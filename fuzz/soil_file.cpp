@@ -1,0 +1,39 @@
+// The soil file dialogue on any soil file, then the EC dialogue. The first
+// line of the data holds the typed answers after the file name and "N"
+// (separated by '|'), the rest is the soil file. The dialogue ends with a
+// FileError (the file ends inside a record, or the answers run out) or with
+// a chosen number of 1 to the count and ECe above 0; the display of the
+// chosen soil shows no non-finite number.
+#include "console/backends.h"
+#include "console/files.h"
+#include "fuzz/support.h"
+#include "simulator/procedures.h"
+#include "simulator/state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using verda::S;
+  const std::string_view all = fuzz::as_text(data, size);
+  // Names and answers reach the screen; a path could reach any file.
+  if (fuzz::mentions_non_finite(all) || all.find('/') != std::string_view::npos) return -1;
+  const size_t nl = std::min(all.find('\n'), all.size());
+  fuzz::write_file("SOILS.DAT", all.substr(std::min(nl + 1, all.size())));
+  std::vector<std::string> answers{"SOILS.DAT", "N"};  // a bare name: the screen shows it
+  for (std::string_view a = all.substr(0, nl); answers.size() < 40;) {
+    const size_t bar = std::min(a.find('|'), a.size());
+    answers.emplace_back(a.substr(0, bar));
+    if (bar == a.size()) break;
+    a.remove_prefix(bar + 1);
+  }
+  con::VirtualScreen screen(answers);
+  con::use(screen);
+  S = verda::State{};
+  try {
+    verda::soil_file_dialogue();
+    if (!(S.SOILNR >= 1 && S.SOILNR <= S.SOILNAMES.size() - 1)) fuzz::fail("chosen soil outside 1 to the count");
+    verda::ec_dialogue();
+    if (!(S.ECe > 0)) fuzz::fail("ECe not above 0");
+  } catch (const con::FileError&) {
+  }
+  fuzz::check_screen(screen.transcript());
+  return 0;
+}

@@ -1,0 +1,99 @@
+// Helpers of the fuzz targets: a private directory for the files a harness
+// writes (and the working directory of the harnesses that open files by bare
+// names), the fuzz data as a file or as typed answers, and the tests for
+// non-finite numbers on the screen and in the model state.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+// A private directory under TMPDIR, made on first use and removed at exit;
+// the process works inside it, so bare file names stay in it.
+inline const std::filesystem::path& work_dir() {
+  static const struct Dir {
+    std::filesystem::path path;
+    Dir() {
+      std::string t = (std::filesystem::temp_directory_path() / "verda-fuzz-XXXXXX").string();
+      if (!mkdtemp(t.data()) || chdir(t.c_str()) != 0) std::abort();
+      path = t;
+    }
+    ~Dir() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } dir;
+  return dir.path;
+}
+
+// Writes `bytes` as the file `name` of the work directory; its full name.
+inline std::string write_file(const std::string& name, std::string_view bytes) {
+  const std::string full = (work_dir() / name).string();
+  std::ofstream(full, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return full;
+}
+
+inline std::string_view as_text(const uint8_t* data, size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// The data as typed lines, split at '\n'; at most `max` lines, so that every
+// dialogue ends soon (the screen ends the input when the lines run out).
+inline std::vector<std::string> lines(std::string_view data, size_t max = 200) {
+  std::vector<std::string> out;
+  while (out.size() < max && !data.empty()) {
+    const size_t end = std::min(data.find('\n'), data.size());
+    out.emplace_back(data.substr(0, end));
+    data.remove_prefix(std::min(end + 1, data.size()));
+  }
+  return out;
+}
+
+// True when the text holds "nan" or "inf" in any letter case: the non-finite
+// number forms ("NaN", "INF", "-INF", and printf's "nan", "inf"). Input whose
+// text can reach the screen is skipped when it holds them itself, so that on
+// the screen they can only come from a number.
+inline bool mentions_non_finite(std::string_view text) {
+  std::string low(text);
+  std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
+  return low.find("nan") != std::string::npos || low.find("inf") != std::string::npos;
+}
+
+// Reports a fault that the sanitizers cannot see and ends the run as a crash.
+[[noreturn]] inline void fail(const char* what, std::string_view detail = {}) {
+  std::fprintf(stderr, "FUZZ FAULT: %s %.*s\n", what, static_cast<int>(std::min<size_t>(detail.size(), 2000)),
+               detail.data());
+  std::abort();
+}
+
+// The transcript on standard error when FUZZ_SHOW is set, to follow one
+// input (./fuzz_verda input with FUZZ_SHOW=1).
+inline void show(const std::string& transcript) {
+  if (std::getenv("FUZZ_SHOW")) std::fwrite(transcript.data(), 1, transcript.size(), stderr);
+}
+
+// Ends the run when the screen showed a non-finite number; the report shows
+// the screen text around it.
+inline void check_screen(const std::string& transcript) {
+  show(transcript);
+  std::string low(transcript);
+  std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
+  const size_t at = std::min(low.find("nan"), low.find("inf"));
+  if (at == std::string::npos) return;
+  const size_t from = at < 400 ? 0 : at - 400;
+  fail("non-finite number on the screen:", std::string_view(transcript).substr(from, 800));
+}
+
+}  // namespace fuzz
