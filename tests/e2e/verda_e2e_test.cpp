@@ -62,6 +62,46 @@ TEST(VerdaProgram, ScriptedPS1ScenarioRunsToTheReportAndEnds) {
   EXPECT_EQ(r.out.find("Processing interval number"), r.out.rfind("Processing interval number"));
 }
 
+// The reports of a transcript, from the situation line to the key prompt.
+std::vector<std::string> reports(const std::string& out) {
+  std::vector<std::string> found;
+  for (std::size_t p = out.find("\n PRODUCTION SITUATION"); p != std::string::npos;
+       p = out.find("\n PRODUCTION SITUATION", p + 1))
+    found.push_back(out.substr(p, out.find("PRESS ANY KEY TO CONTINUE", p) - p));
+  return found;
+}
+
+// A scenario run after others in one program run gives the same report as in a
+// fresh program: nothing of an earlier scenario leaks into a later one.
+TEST(VerdaProgram, ScenariosDoNotLeakIntoEachOther) {
+  const std::string data = DATA_DIR;
+  const std::string start = "\n" + data + "/SEVILLE\n88\nn\n" + data + "/CROPS.DAT\nn\n5\n";
+  // Grain maize from day 100: PS1; PS2 on clay loam over saline groundwater
+  // with two irrigations. A PS2 scenario that is the first or follows a PS1
+  // scenario chooses its soil without being asked; both end with the report.
+  const std::string ps1 = "1\n100\n25\n0.05\nn\n\n";
+  const std::string ps2 = "2\n" + data + "/SOILS.DAT\nn\n12\nn\n1.5\nn\n"
+                          "100\n25\n0.05\n300\n5\n0\n200\nV\n4\nn\nn\ny\n"
+                          "2\n20\n6\n1.2\n40\n6\n1.2\nn\n\n";
+  const std::string again = "y\ny\ny\n";  // same site, same crop
+  TempDir dir;
+  const Result fresh_ps1 = run(dir, VERDA, start + ps1 + "n\n");
+  const Result fresh_ps2 = run(dir, VERDA, start + ps2 + "n\n");
+  const Result mixed =
+      run(dir, VERDA, start + ps1 + again + ps2 + again + ps1 + again + ps2 + "n\n");
+  ASSERT_EQ(fresh_ps1.status, 0) << fresh_ps1.err;
+  ASSERT_EQ(fresh_ps2.status, 0) << fresh_ps2.err;
+  ASSERT_EQ(mixed.status, 0) << mixed.err;
+  const auto one = reports(fresh_ps1.out), two = reports(fresh_ps2.out), all = reports(mixed.out);
+  ASSERT_EQ(one.size(), 1u);
+  ASSERT_EQ(two.size(), 1u);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0], one[0]);
+  EXPECT_EQ(all[1], two[0]);
+  EXPECT_EQ(all[2], one[0]);
+  EXPECT_EQ(all[3], two[0]);
+}
+
 TEST(VerdaProgram, ClosedInputEndsWithAnErrorInsteadOfLooping) {
   TempDir dir;
   const Result r = run(dir, VERDA, "", true);
