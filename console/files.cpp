@@ -81,24 +81,24 @@ void InFile::open(const std::string& name) {
 void InFile::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  ahead_ = NONE;
 }
 
 // The next byte without taking it; EOF at the physical end and at a byte 26,
-// which stays in place so that the data end there for good.
+// which stays in place so that the data end there for good. The byte is held
+// in `ahead_` (cheaper than giving it back to the stream).
 int InFile::peek() {
   if (!file_) return EOF;
-  const int c = std::getc(file_);
-  if (c == EOF) {
-    if (std::ferror(file_)) fatal("Device I/O error", name_);
-    return EOF;
+  if (ahead_ == NONE) {
+    ahead_ = getc_unlocked(file_);
+    if (ahead_ == EOF && std::ferror(file_)) fatal("Device I/O error", name_);
   }
-  std::ungetc(c, file_);
-  return c == CTRL_Z ? EOF : c;
+  return ahead_ == CTRL_Z ? EOF : ahead_;
 }
 
 int InFile::get() {
   const int c = peek();
-  if (c != EOF) std::getc(file_);
+  if (c != EOF) ahead_ = NONE;
   return c;
 }
 

@@ -67,6 +67,8 @@ class InFile {
 
   std::FILE* file_ = nullptr;
   std::string name_;
+  int ahead_ = NONE;  // the byte peek() has read and get() has not taken
+  static constexpr int NONE = -2;
 };
 
 // One item of a comma-separated line: a text (written in double quotes) or a

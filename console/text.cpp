@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +30,33 @@ struct Digits {
   int exp10 = 0;       // exponent of the first digit (scientific notation)
 };
 
-Digits significant(double value, int keep, int exact_digits) {
-  std::vector<char> buf(exact_digits + 16);
-  std::snprintf(buf.data(), buf.size(), "%.*e", exact_digits - 1, std::fabs(value));
+// printf rounds correctly, so a few digits more than are kept decide the
+// half-up rounding of the exact value, unless they read exactly 5000000000:
+// only then may the exact value lie on the other side of the half-way
+// point, and all of its digits are written out.
+constexpr int GUARD_DIGITS = 10;
+bool undecided(const std::string& rest) { return rest == "5" + std::string(GUARD_DIGITS - 1, '0'); }
+
+// The first `count` significant digits of |value| as printf rounds them, and
+// the exponent of the first one.
+std::string scientific_digits(double value, int count, int& exp10) {
+  std::vector<char> buf(count + 16);
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size() - 1, std::fabs(value),
+                                 std::chars_format::scientific, count - 1).ptr;
+  *end = '\0';
   // buf holds "d.ddd...de[+-]xx".
   std::string all;
   all += buf[0];
   const char* p = buf.data() + 2;
   while (*p != 'e') all += *p++;
-  int exp10 = std::atoi(p + 1);
+  exp10 = std::atoi(p + 1);
+  return all;
+}
+
+Digits significant(double value, int keep, int exact_digits) {
+  int exp10 = 0;
+  std::string all = scientific_digits(value, keep + GUARD_DIGITS, exp10);
+  if (undecided(all.substr(keep))) all = scientific_digits(value, exact_digits, exp10);
 
   std::string d = all.substr(0, keep);
   if (all[keep] >= '5') {
@@ -102,6 +121,11 @@ double number_value(std::string_view t) {
   std::string s(t);
   for (char& c : s)
     if (c == 'D' || c == 'd') c = 'E';
+  // from_chars reads no "+" sign and leaves a value out of range to strtod.
+  const std::size_t plus = s[0] == '+' ? 1 : 0;
+  double value = 0;
+  const auto r = std::from_chars(s.data() + plus, s.data() + s.size(), value);
+  if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return value;
   return std::strtod(s.c_str(), nullptr);  // out of range gives +-HUGE_VAL or 0
 }
 
@@ -149,11 +173,18 @@ std::string picture(std::string_view pic, double value) {
   decimals = std::min(decimals, 100);  // far beyond any double's digits
   if (!std::isfinite(value)) return "%" + non_finite(value);
 
-  // Exact fixed-point digits, then half-up rounding at `decimals`.
+  // Fixed-point digits, then half-up rounding at `decimals` (of the exact
+  // digits when the guard digits leave it undecided).
   std::vector<char> buf(EXACT_DIGITS + 400);
-  std::snprintf(buf.data(), buf.size(), "%.*f", EXACT_DIGITS, std::fabs(value));
-  std::string all(buf.data());
-  const std::size_t dot = all.find('.');
+  const auto end = std::to_chars(buf.data(), buf.data() + buf.size() - 1, std::fabs(value),
+                                 std::chars_format::fixed, decimals + GUARD_DIGITS).ptr;
+  std::string all(buf.data(), end);
+  std::size_t dot = all.find('.');
+  if (undecided(all.substr(dot + 1 + decimals))) {
+    std::snprintf(buf.data(), buf.size(), "%.*f", EXACT_DIGITS, std::fabs(value));
+    all = buf.data();
+    dot = all.find('.');
+  }
   std::string digits = all.substr(0, dot) + all.substr(dot + 1, decimals);
   if (all[dot + 1 + decimals] >= '5') {
     int i = static_cast<int>(digits.size()) - 1;
