@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +196,9 @@ struct Case {
   bool needs_non_root = false;
   std::string reported_fault;       // a known fault this case shows
 };
+
+// gtest shows a case by its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const char* name_of(Program p) {
   return p == Program::verda ? "verda" : p == Program::metdaily ? "metdaily" : "statfind";
