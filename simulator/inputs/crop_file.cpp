@@ -82,16 +82,26 @@ void read_table(con::InFile& f, DevTable& table) {
 // The faults that would make the model divide by zero or leave the range of
 // numbers (empty text when there is none).
 std::string record_fault() {
-  const int rows = ix(S.NDEV);
   for (float v : {S.Tbase, S.HEATSUM, S.LEAFSPAN, S.Tlow, S.DEVroot, S.ROOTmax, S.ROOTint,
                   S.PSIcrit, S.SLAmax, S.SLAend, S.KEXT, S.CROPFAC, S.MAINTleaf, S.MAINTroot,
                   S.MAINTstem, S.MAINTso, S.FLOODTOL, S.CONVleaf, S.CONVroot, S.CONVstem,
                   S.CONVso})
     if (!std::isfinite(v)) return "a parameter is not a finite number";
   if (!(S.HEATSUM > 0)) return "HEATSUM must be above 0";
-  if (!(S.KEXT > 0)) return "KEXT must be above 0";
+  if (!(S.KEXT > 0 && S.KEXT <= 10)) return "KEXT must lie above 0, up to 10";
   if (!(S.ROOTint > 0 && S.ROOTmax > 0)) return "ROOTint and ROOTmax must be above 0";
-  for (int i = 1; i <= rows; ++i) {
+  // Bounds of the physically possible, beyond which the weights, the leaf
+  // area or the transpiration overflow.
+  for (float t : {S.Tbase, S.Tlow})
+    if (!(t >= -100 && t <= 100)) return "Tbase and Tlow must lie within -100 to 100";
+  for (float sla : {S.SLAmax, S.SLAend})
+    if (!(sla >= 0 && sla <= 1000)) return "SLAmax and SLAend must lie within 0 to 1000";
+  if (!(S.CROPFAC >= 0 && S.CROPFAC <= 10)) return "CROPFAC must lie within 0 to 10";
+  for (float per_kg : {S.MAINTleaf, S.MAINTroot, S.MAINTstem, S.MAINTso, S.CONVleaf, S.CONVroot,
+                       S.CONVstem, S.CONVso})
+    if (!(per_kg >= 0 && per_kg <= 1))
+      return "maintenance and conversion coefficients must lie within 0 to 1";
+  for (int i = 1; i <= ix(S.NDEV); ++i) {
     if (i > 1 && !(S.DEVTAB[i] >= S.DEVTAB[i - 1])) return "DEVTAB must not decrease";
     if (!std::isfinite(S.DEVTAB[i])) return "DEVTAB must hold finite numbers";
     for (const DevTable* t : {&S.PFleaf, &S.PFroot, &S.PFstem, &S.PFso})

@@ -30,6 +30,20 @@ namespace {
 
 float ask_float(const char* prompt) { return static_cast<float>(con::ask_number(prompt)); }
 
+// Bounds of the physically possible for typed quantities whose excess would
+// overflow the model (the crop's weights, the salt of the root zone): a value
+// outside asks the same question again on the next line.
+constexpr float SEED_MAX = 1e5f;     // kg dry matter/ha
+constexpr float PSI_MAX = 1e7f;      // hPa, beyond oven-dry soil
+constexpr float EC_MAX = 1000;       // mS/cm, some twenty times sea water
+
+float ask_within(const char* prompt, float low, float high) {
+  for (;;) {
+    const float value = ask_float(prompt);
+    if (value >= low && value <= high) return value;
+  }
+}
+
 // The PS2 questions are asked unless the production-situation answer is
 // exactly the text "1" (an answer such as 1.0 runs PS1 but still asks them).
 bool asks_ps2_questions() { return S.PSOPT != "1"; }
@@ -55,7 +69,7 @@ void ask_water_state() {
     con::print_number(S.PSIlimit);
     con::print("cm seems not realistic): ");
     S.PSIint = ask_float("");
-  } while (!(S.PSIint > 0));
+  } while (!(S.PSIint > 0 && S.PSIint <= PSI_MAX));
   con::println();
   S.ASSC = ask_float(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ");
   con::println();
@@ -65,7 +79,7 @@ void ask_water_state() {
   con::println();
   S.WTMODE = con::ask_text(" * IS THE WATER TABLE AT FIXED DEPTH OR VARIABLE (F/V): ");
   con::println();
-  S.ECwg = ask_float(" * SPECIFY THE ECw OF THE GROUNDWATER (ECw, in mS/cm); ");
+  S.ECwg = ask_within(" * SPECIFY THE ECw OF THE GROUNDWATER (ECw, in mS/cm); ", 0, EC_MAX);
   con::println();
 }
 
@@ -118,7 +132,8 @@ void ask_schedule() {
       con::print("       How many cm water (NET!) will be applied on day ");
       con::print_number(day);
       const float amount = ask_float("");
-      const float ec = ask_float("       Specify the ECw of the irrigation water (mS/cm) ");
+      const float ec =
+          ask_within("       Specify the ECw of the irrigation water (mS/cm) ", 0, EC_MAX);
       add_application(day, amount, ec);
       con::println();
     }
@@ -134,7 +149,8 @@ void initial_conditions_dialogue() {
   do {
     ask_planting();
     con::println();
-    S.SEED = ask_float(" * HOW MUCH SEED OR PLANTING MATERIAL IS USED (kg dry matter per ha): ");
+    S.SEED = ask_within(" * HOW MUCH SEED OR PLANTING MATERIAL IS USED (kg dry matter per ha): ",
+                        0, SEED_MAX);
     con::println();
     do {
       S.MORT = ask_float(" * SPECIFY THE MORTALITY OF THE SEED/PLANTING MATERIAL (0-1)");

@@ -179,8 +179,12 @@ void ec_dialogue() {
     con::cls();
     con::println();
     con::println();
-    S.ECe = static_cast<float>(
-        con::ask_number("  ==> SPECIFY THE ELECTRICAL CONDUCTIVITY OF THE SATURATION EXTRACT: "));
+    // Beyond 1000 mS/cm (some twenty times sea water) the salt of the root
+    // zone overflows: such a value asks again.
+    do {
+      S.ECe = static_cast<float>(
+          con::ask_number("  ==> SPECIFY THE ELECTRICAL CONDUCTIVITY OF THE SATURATION EXTRACT: "));
+    } while (S.ECe > 1000);
     if (!(S.ECe > 0)) S.ECe = 0.1f;
     con::println();
   } while (con::ask_yes("  ==> DO YOU WISH TO CHANGE THE CONDUCTIVITY VALUE (Y/N): "));

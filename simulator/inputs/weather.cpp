@@ -14,6 +14,8 @@
 //   SUNH      bright sunshine                                       h/d
 //   NDAYS     day number of the last day line: length of the year   d
 
+#include <string>
+
 #include "console/console.h"
 #include "console/files.h"
 #include "console/text.h"
@@ -39,6 +41,22 @@ void site_and_year_dialogue() {
   } while (con::ask_yes("    ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) "));
 }
 
+namespace {
+
+// A value the model's formulas cannot take (the long-wave loss raises the
+// temperature to the fourth power; a negative humidity has no vapour
+// pressure) ends the load with a message naming the value, the day and the
+// file.
+void check_range(const char* name, float value, float low, float high, int day) {
+  if (!(value >= low && value <= high))
+    con::fatal(std::string(name) + " " + con::number_form(value) + " of day " +
+                   std::to_string(day) + " outside " + con::number_form(low) + " to " +
+                   con::number_form(high),
+               S.WFILE);
+}
+
+}  // namespace
+
 void load_weather(bool clear_first) {
   if (clear_first) con::cls();
   con::InFile f(S.WFILE);
@@ -60,6 +78,9 @@ void load_weather(bool clear_first) {
     S.E0[d] = f.read_number();
     S.SUNH[d] = f.read_number();
     S.ET0[d] = f.read_number();
+    check_range("TMAX", S.TMAX[d], -100, 100, d);
+    check_range("TMIN", S.TMIN[d], -100, 100, d);
+    check_range("RHA", S.RHA[d], 0, 10, d);
   }
   f.close();
   con::cls();

@@ -30,11 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Cases that show a fault reported to the owner of the code and not mended
-// yet are skipped with the fault named, so that every run lists them. Set to
-// false to see them fail.
-constexpr bool SKIP_REPORTED_FAULTS = true;
-
 const std::string VERDA = std::string(BINARY_DIR) + "/simulator/verda";
 const std::string METDAILY = std::string(BINARY_DIR) + "/converter/metdaily";
 const std::string STATFIND = std::string(BINARY_DIR) + "/selector/statfind";
@@ -178,7 +173,6 @@ struct Case {
   Case& repeating(std::string s) { again = std::move(s); return *this; }
   Case& checking(Files f) { check = std::move(f); return *this; }
   Case& as_non_root() { needs_non_root = true; return *this; }
-  Case& known_fault(std::string f) { reported_fault = std::move(f); return *this; }
 
   std::string name;
   Program program;
@@ -194,7 +188,6 @@ struct Case {
   std::string again;                // a text that must appear at least twice
   Files check;                      // further checks on the files
   bool needs_non_root = false;
-  std::string reported_fault;       // a known fault this case shows
 };
 
 // gtest shows a case by its name.
@@ -260,11 +253,9 @@ std::function<void(const TempDir&)> climba_edit(
 }
 
 // A normal end of VERDA after a report or a stop screen.
-Case verda_ends(std::string name, std::function<void(const TempDir&)> files, std::string answers,
-                std::string reported = {}) {
+Case verda_ends(std::string name, std::function<void(const TempDir&)> files, std::string answers) {
   return Case(std::move(name), Program::verda, std::move(files), std::move(answers), 0)
-      .showing({"THANK YOU FOR KEEPING THE COMPUTER ROOM CLEAN."})
-      .known_fault(std::move(reported));
+      .showing({"THANK YOU FOR KEEPING THE COMPUTER ROOM CLEAN."});
 }
 Case verda_fatal(std::string name, std::function<void(const TempDir&)> files, std::string answers,
                  std::string fault, std::string file, std::vector<std::string> shown = {},
@@ -300,15 +291,6 @@ Case soil_refused(std::string name, std::vector<std::pair<int, std::string>> lin
                     SOIL_CHOSEN + "\n", {"SOIL LOAM CANNOT BE USED: " + message},
                     "THERE ARE 1 SOIL TEXTURE CLASSES ON FILE");
 }
-
-// Values near the float limit that the readers accept and the model's float
-// arithmetic cannot carry: the run report shows NaN or INF.
-const char* const TMAX_NAN = "TMAX 1E+38: (T + 273)^4 of the long-wave loss overflows; NaN in the report";
-const char* const RHA_NAN = "RHA 1E+38: the vapour pressure overflows; NaN in the report";
-const char* const MAINT_NAN = "MAINTroot 1E+38: maintenance respiration overflows; NaN in the report";
-const char* const SLA_NAN = "SLAmax 1E+38: the leaf area overflows; NaN in the report";
-const char* const SEED_INF = "SEED 1E+38: the total dry matter overflows; INF in the report";
-const char* const ECE_NAN = "ECe 1E+38: the salt content overflows; NaN in the report";
 
 std::vector<Case> cases() {
   std::vector<Case> t;
@@ -364,19 +346,29 @@ std::vector<Case> cases() {
     t.push_back(verda_ends("VerdaPS2Rha" + name, with("SITE88.DAT", weather(every_day(4, rha))),
                            PS2_RUN));
   }
-  // Huge values, every day.
+  // Huge values, every day: temperatures and humidity the model's formulas
+  // cannot take are refused with the day; the others run clean.
   const std::vector<std::tuple<std::string, int, std::string, std::string>> huge_weather{
-      {"TmaxPlus", 1, "1E+38", TMAX_NAN}, {"TmaxMinus", 1, "-1E+38", ""},
-      {"PrecPlus", 3, "1E+38", ""},       {"PrecMinus", 3, "-1E+38", ""},
-      {"RhaPlus", 4, "1E+38", RHA_NAN},  {"E0Plus", 5, "1E+38", ""},
+      {"TmaxPlus", 1, "1E+38", "TMAX 1E+38 of day 1 outside -100 to 100"},
+      {"TmaxMinus", 1, "-1E+38", "TMAX -1E+38 of day 1 outside -100 to 100"},
+      {"TminPlus", 2, "1E+38", "TMIN 1E+38 of day 1 outside -100 to 100"},
+      {"RhaPlus", 4, "1E+38", "RHA 1E+38 of day 1 outside 0 to 10"},
+      {"RhaNegative", 4, "-.1", "RHA -.1 of day 1 outside 0 to 10"},
+      {"PrecPlus", 3, "1E+38", ""},
+      {"PrecMinus", 3, "-1E+38", ""},
+      {"E0Plus", 5, "1E+38", ""},
       {"SunhMinus", 6, "-1E+38", ""}};
   for (const auto& [name, item, value, fault] : huge_weather) {
     const auto files = verda_files([item, value](const TempDir& d) {
       d.write("SITE88.DAT", weather(every_day(item, value)));
       d.write("SITE89.DAT", weather(every_day(item, value)));
     });
-    t.push_back(verda_ends("VerdaPS1Weather" + name, files, PS1_RUN, fault));
-    t.push_back(verda_ends("VerdaPS2Weather" + name, files, PS2_RUN));
+    if (fault.empty()) {
+      t.push_back(verda_ends("VerdaPS1Weather" + name, files, PS1_RUN));
+      t.push_back(verda_ends("VerdaPS2Weather" + name, files, PS2_RUN));
+    } else {
+      t.push_back(verda_fatal("VerdaWeather" + name, files, PS1_RUN, fault, "SITE88.DAT"));
+    }
   }
 
   // --- Crop file.
@@ -405,12 +397,17 @@ std::vector<Case> cases() {
   t.push_back(verda_ends("VerdaCropHeatsumHuge",
                          with("CROPS.DAT", crop({{2, "C3,0,1E+38,400,-5,.5,100,10,15000"}})),
                          PS1_RUN));
-  t.push_back(verda_ends("VerdaCropMaintHuge",
-                         with("CROPS.DAT", crop({{3, "30,18,.65,1.1,.03,1E+38,.015,.01,0"}})),
-                         PS1_RUN, MAINT_NAN));
-  t.push_back(verda_ends("VerdaCropSlaHuge",
-                         with("CROPS.DAT", crop({{3, "1E+38,18,.65,1.1,.03,.015,.015,.01,0"}})),
-                         PS1_RUN, SLA_NAN));
+  // Coefficients beyond the physically possible would overflow the weights
+  // and the leaf area: the record is refused.
+  for (const auto& [name, line3, message] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"MaintHuge", "30,18,.65,1.1,.03,1E+38,.015,.01,0",
+            "maintenance and conversion coefficients must lie within 0 to 1"},
+           {"SlaHuge", "1E+38,18,.65,1.1,.03,.015,.015,.01,0",
+            "SLAmax and SLAend must lie within 0 to 1000"}})
+    t.push_back(input_ends("VerdaCrop" + name, V, with("CROPS.DAT", crop({{3, line3}})),
+                           CROP_CHOSEN + "\n", {"CROP QUICK CROP CANNOT BE USED: " + message},
+                           "THERE ARE 1 CROPS/VARIETIES ON FILE"));
 
   // --- Soil file.
   t.push_back(input_ends("VerdaSoilEmpty", V, with("SOILS.DAT", ""),
@@ -448,14 +445,15 @@ std::vector<Case> cases() {
   // A year at the edge of the float range is a year like any other.
   t.push_back(verda_fatal("VerdaYearHuge", verda_files(), "\nSITE\n1E+38\nn\n", "File not found",
                           "SITE1E+38.DAT"));
-  // Huge typed quantities of the scenario.
-  t.push_back(verda_ends("VerdaPS1SeedHuge", verda_files(),
-                         CROP_CHOSEN + "1\n100\n1E+38\n0\nn\n" + RUN_END, SEED_INF));
-  t.push_back(verda_ends("VerdaPS2PsiintHuge", verda_files(),
-                         SOIL_CHOSEN + "n\n1\nn\n100\n50\n0\n1E+38\n1\n0\n300\nV\n1\nn\nn\nn\n" + RUN_END));
-  t.push_back(verda_ends("VerdaPS2EceHuge", verda_files(),
-                         SOIL_CHOSEN + "n\n1E+38\nn\n100\n50\n0\n200\n1\n0\n300\nV\n1\nn\nn\nn\n" + RUN_END,
-                         ECE_NAN));
+  // Typed quantities beyond the physically possible, which would overflow
+  // the crop's weights or the salt of the root zone, ask the question again.
+  t.push_back(input_ends("VerdaPS1SeedHuge", V, verda_files(), CROP_CHOSEN + "1\n100\n1E+38\n",
+                         {}, "HOW MUCH SEED OR PLANTING MATERIAL IS USED"));
+  t.push_back(input_ends("VerdaPS2PsiintHuge", V, verda_files(),
+                         SOIL_CHOSEN + "n\n1\nn\n100\n50\n0\n1E+38\n", {},
+                         "SPECIFY THE INITIAL MATRIC SUCTION"));
+  t.push_back(input_ends("VerdaPS2EceHuge", V, verda_files(), SOIL_CHOSEN + "n\n1E+38\n", {},
+                         "SPECIFY THE ELECTRICAL CONDUCTIVITY OF THE SATURATION EXTRACT"));
   t.push_back(verda_ends("VerdaPS2WaterTableHuge", verda_files(),
                          SOIL_CHOSEN + "n\n1\nn\n100\n50\n0\n200\n1\n0\n-1E+38\nV\n1\nn\nn\nn\n" + RUN_END));
 
@@ -647,11 +645,6 @@ TEST_P(BadInput, EndsAsDocumentedOrWithAMessage) {
   for (const auto& f : fs::directory_iterator(dir.path())) chmod(f.path().c_str(), 0755);
 
   const std::vector<std::string> faults = faults_of(dir, r);
-  const bool only_non_finite = !faults.empty() && std::all_of(faults.begin(), faults.end(), [](auto& f) {
-    return f.find("NaN or infinity") == 0;
-  });
-  if (!c.reported_fault.empty() && only_non_finite && SKIP_REPORTED_FAULTS)
-    GTEST_SKIP() << "reported fault: " << c.reported_fault;
   for (const std::string& f : faults) ADD_FAILURE() << f;
 
   const std::string tail = r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0);

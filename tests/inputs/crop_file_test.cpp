@@ -161,7 +161,12 @@ TEST_F(CropFile, RecordsTheModelCannotComputeAreRefused) {
   };
   const std::vector<Case> cases{
       {1, "C3,0,0,1100,-5,.5,100,10,15000", "HEATSUM must be above 0"},
-      {2, "30,18,0,1.1,.03,.015,.015,.01,0", "KEXT must be above 0"},
+      {2, "30,18,0,1.1,.03,.015,.015,.01,0", "KEXT must lie above 0, up to 10"},
+      {2, "1E+38,18,.65,1.1,.03,.015,.015,.01,0", "SLAmax and SLAend must lie within 0 to 1000"},
+      {2, "30,18,.65,1.1,.03,1E+38,.015,.01,0",
+       "maintenance and conversion coefficients must lie within 0 to 1"},
+      {2, "30,18,.65,20,.03,.015,.015,.01,0", "CROPFAC must lie within 0 to 10"},
+      {1, "C3,-300,1800,1100,-5,.5,100,10,15000", "Tbase and Tlow must lie within -100 to 100"},
       {1, "C3,0,1800,1100,-5,.5,100,0,15000", "ROOTint and ROOTmax must be above 0"},
       {1, "C3,0,1E+39,1100,-5,.5,100,10,15000", "a parameter is not a finite number"},
       {6, ".5,1.3,0", "partitioning fractions must lie within 0 to 1"},

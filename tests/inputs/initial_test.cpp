@@ -58,6 +58,18 @@ TEST_F(InitialConditions, MortalityOutsideZeroToOneIsAskedAgainAlone) {
   EXPECT_EQ(d.count("HOW MUCH SEED"), 1u);
 }
 
+// Quantities beyond the physically possible would overflow the model.
+TEST_F(InitialConditions, ImpossibleSeedAndSalinityAreAskedAgain) {
+  run(join({{"100", "1E+38", "-5", "50", "0"}, {"200", "1", "0", "150", "V", "5000", "1"},
+            {"n", "n", "y"}, {"1", "10", "3", "2000", "0.5", "n"}}));
+  EXPECT_FLOAT_EQ(S.SEED, 50);
+  EXPECT_EQ(d.count("HOW MUCH SEED"), 3u);
+  EXPECT_FLOAT_EQ(S.ECwg, 1);
+  EXPECT_EQ(d.count("SPECIFY THE ECw OF THE GROUNDWATER"), 2u);
+  EXPECT_FLOAT_EQ(S.ECWIRR[10], 0.5f);
+  EXPECT_EQ(d.count("Specify the ECw of the irrigation water"), 2u);
+}
+
 TEST_F(InitialConditions, PS1AsksNoWaterQuestions) {
   S.PSOPT = "1";
   run({"100", "50", "0", "n"});

@@ -89,6 +89,10 @@ TEST_F(WeatherFile, BadFilesAreFatal) {
       {"day 367", crlf({HEADER, day_line(367)}), "Day number 367 outside 1 to 366"},
       {"day 1E9", crlf({HEADER, "1E9,5.12,-1.3,.213,.85,.05,1.7,.04"}),
        "Day number 1E+09 outside 1 to 366"},
+      {"temperature beyond the possible", crlf({HEADER, day_line(1), day_line(2, "150,10,.2,.7,.3,6,.25")}),
+       "TMAX 150 of day 2 outside -100 to 100"},
+      {"negative humidity", crlf({HEADER, day_line(3, "20,10,.2,-.5,.3,6,.25")}),
+       "RHA -.5 of day 3 outside 0 to 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
