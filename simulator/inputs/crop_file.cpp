@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "console/files.h"
-#include "console/text.h"
+#include "simulator/inputs/library.h"
 #include "simulator/procedures.h"
 #include "simulator/state.h"
 
@@ -21,59 +21,6 @@ namespace verda {
 namespace {
 
 constexpr int CROP_LINES = 10;
-
-void ask_crop_file() {
-  do {
-    con::cls();
-    con::println();
-    con::println();
-    S.CROPFILE = con::ask_text("   * SPECIFY THE NAME OF THE CROP FILE (drv:name.ext): ");
-    con::println();
-  } while (con::ask_yes("   ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) "));
-}
-
-// Counting pass: the first item of every record.
-void count_crops() {
-  con::cls();
-  S.CROPNAMES.assign(1, std::string());  // element 0 unused
-  con::InFile f(S.CROPFILE);
-  while (!f.eof()) {
-    S.CROPNAMES.push_back(f.read_text());
-    for (int i = 1; i < CROP_LINES; ++i) f.read_line();
-  }
-  f.close();
-  S.CROPNR = static_cast<float>(S.CROPNAMES.size() - 1);
-}
-
-// The list in two columns of fifteen, then the number; redrawn until the
-// answer lies within 1 to CROPNR.
-void choose_crop() {
-  const float count = S.CROPNR;
-  for (;;) {
-    con::cls();
-    con::locate(2, 4);
-    con::print("THERE ARE");
-    con::print_number(count);
-    con::println("CROPS/VARIETIES ON FILE");
-    const int shown = count >= 31 ? 30 : static_cast<int>(count);
-    for (int k = 1; k <= shown; ++k) {
-      if (k <= 15)
-        con::locate(k + 4, 2);
-      else
-        con::locate(k - 11, 40);
-      con::print_picture("###", k);
-      con::println(".   " + S.CROPNAMES[k].substr(0, 35));
-    }
-    con::println();
-    con::locate(22, 4);
-    const double choice =
-        con::text_to_number(con::ask_text("TYPE THE APPROPRIATE CROP NUMBER AND PRESS 'ENTER'"));
-    if (choice >= 1 && choice <= count) {
-      S.CROPNR = static_cast<float>(choice);
-      return;
-    }
-  }
-}
 
 void read_table(con::InFile& f, DevTable& table) {
   for (int i = 1; i <= ix(S.NDEV); ++i) table[i] = f.read_number();
@@ -115,9 +62,7 @@ std::string record_fault() {
 std::string read_crop() {
   con::cls();
   con::InFile f(S.CROPFILE);
-  // A chosen value with a fraction selects the record of its whole part.
-  for (float k = 1; k <= S.CROPNR - 1; k += 1)
-    for (int i = 0; i < CROP_LINES; ++i) f.read_line();
+  library::skip_to(f, S.CROPNR, CROP_LINES);
   S.CROPNAME = f.read_text();
   S.PATHWAY = f.read_text();
   for (float* p : {&S.Tbase, &S.HEATSUM, &S.LEAFSPAN, &S.Tlow, &S.DEVroot, &S.ROOTmax,
@@ -136,31 +81,25 @@ std::string read_crop() {
   return record_fault();
 }
 
-void refuse(const std::string& message) {
-  con::cls();
-  con::println();
-  con::println();
-  con::println("   " + message);
-  con::println();
-  con::print("   PRESS ANY KEY ");
-  con::wait_any_key();
-}
-
 }  // namespace
 
 void crop_file_dialogue() {
   for (;;) {
-    ask_crop_file();
-    count_crops();
+    S.CROPFILE = library::ask_file_name("   * SPECIFY THE NAME OF THE CROP FILE (drv:name.ext): ",
+                                        "   ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) ");
+    S.CROPNAMES = library::record_names(S.CROPFILE, CROP_LINES);
+    S.CROPNR = static_cast<float>(S.CROPNAMES.size() - 1);
     if (S.CROPNR >= 1) break;
-    refuse("THE FILE " + S.CROPFILE + " HOLDS NO CROP RECORD");
+    library::refuse("THE FILE " + S.CROPFILE + " HOLDS NO CROP RECORD");
   }
+  const int count = static_cast<int>(S.CROPNAMES.size() - 1);
   for (;;) {
-    choose_crop();
+    // At most thirty entries fit the list's two columns.
+    S.CROPNR = library::choose(S.CROPNAMES, "CROPS/VARIETIES ON FILE", count >= 31 ? 30 : count,
+                               "TYPE THE APPROPRIATE CROP NUMBER AND PRESS 'ENTER'");
     const std::string fault = read_crop();
     if (fault.empty()) return;
-    refuse("CROP " + S.CROPNAME + " CANNOT BE USED: " + fault);
-    S.CROPNR = static_cast<float>(S.CROPNAMES.size() - 1);
+    library::refuse("CROP " + S.CROPNAME + " CANNOT BE USED: " + fault);
   }
 }
 

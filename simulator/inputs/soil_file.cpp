@@ -22,7 +22,7 @@
 
 #include "console/console.h"
 #include "console/files.h"
-#include "console/text.h"
+#include "simulator/inputs/library.h"
 #include "simulator/procedures.h"
 #include "simulator/state.h"
 
@@ -47,63 +47,10 @@ const Parameter PARAMETERS[] = {
     {"   Transmission rate Ktr                ", &S.Ktr},
 };
 
-void ask_soil_file() {
-  do {
-    con::cls();
-    con::println();
-    con::println();
-    S.SOILFILE = con::ask_text("      SPECIFY THE NAME OF THE SOIL FILE (drv:name.ext): ");
-    con::println();
-  } while (con::ask_yes("      ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) "));
-}
-
-// Counting pass: the first item of every record.
-void count_soils() {
-  con::cls();
-  S.SOILNAMES.assign(1, std::string());  // element 0 unused
-  con::InFile f(S.SOILFILE);
-  while (!f.eof()) {
-    S.SOILNAMES.push_back(f.read_text());
-    for (int i = 1; i < SOIL_LINES; ++i) f.read_line();
-  }
-  f.close();
-  S.SOILNR = static_cast<float>(S.SOILNAMES.size() - 1);
-}
-
-// The list in two columns of fifteen (later entries follow line by line),
-// then the number; redrawn until the answer lies within 1 to the count.
-void choose_soil(float count) {
-  for (;;) {
-    con::cls();
-    con::locate(2, 4);
-    con::print("THERE ARE");
-    con::print_number(count);
-    con::println("SOIL TEXTURE CLASSES ON FILE");
-    for (int k = 1; k <= static_cast<int>(count); ++k) {
-      if (k <= 15)
-        con::locate(k + 4, 2);
-      else if (k <= 30)
-        con::locate(k - 11, 40);
-      con::print_picture("###", k);
-      con::println(".   " + S.SOILNAMES[k].substr(0, 35));
-    }
-    con::println();
-    con::locate(22, 4);
-    const double choice =
-        con::text_to_number(con::ask_text("TYPE THE APPROPRIATE SOIL NUMBER AND PRESS 'ENTER'"));
-    if (choice >= 1 && choice <= count) {
-      S.SOILNR = static_cast<float>(choice);
-      return;
-    }
-  }
-}
-
 void read_soil() {
   con::cls();
   con::InFile f(S.SOILFILE);
-  // A chosen value with a fraction selects the record of its whole part.
-  for (float k = 1; k <= S.SOILNR - 1; k += 1)
-    for (int i = 0; i < SOIL_LINES; ++i) f.read_line();
+  library::skip_to(f, S.SOILNR, SOIL_LINES);
   S.SOILNAME = f.read_text();
   for (const Parameter& p : PARAMETERS) *p.value = f.read_number();
   S.SOILSPARE = f.read_number();
@@ -127,16 +74,6 @@ std::string soil_fault() {
   return {};
 }
 
-void refuse(const std::string& message) {
-  con::cls();
-  con::println();
-  con::println();
-  con::println("   " + message);
-  con::println();
-  con::print("   PRESS ANY KEY ");
-  con::wait_any_key();
-}
-
 void show_soil() {
   con::cls();
   con::println();
@@ -155,19 +92,24 @@ void show_soil() {
 
 void soil_file_dialogue() {
   for (;;) {
-    ask_soil_file();
-    count_soils();
+    S.SOILFILE = library::ask_file_name(
+        "      SPECIFY THE NAME OF THE SOIL FILE (drv:name.ext): ",
+        "      ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) ");
+    S.SOILNAMES = library::record_names(S.SOILFILE, SOIL_LINES);
+    S.SOILNR = static_cast<float>(S.SOILNAMES.size() - 1);
     if (S.SOILNR < 1) {
-      refuse("THE FILE " + S.SOILFILE + " HOLDS NO SOIL RECORD");
+      library::refuse("THE FILE " + S.SOILFILE + " HOLDS NO SOIL RECORD");
       continue;
     }
-    const float count = S.SOILNR;
+    // Every class is listed: entries beyond thirty follow line by line.
+    const int count = static_cast<int>(S.SOILNAMES.size() - 1);
     for (;;) {
-      choose_soil(count);
+      S.SOILNR = library::choose(S.SOILNAMES, "SOIL TEXTURE CLASSES ON FILE", count,
+                                 "TYPE THE APPROPRIATE SOIL NUMBER AND PRESS 'ENTER'");
       read_soil();
       const std::string fault = soil_fault();
       if (fault.empty()) break;
-      refuse("SOIL " + S.SOILNAME + " CANNOT BE USED: " + fault);
+      library::refuse("SOIL " + S.SOILNAME + " CANNOT BE USED: " + fault);
     }
     show_soil();
     if (!con::ask_yes("   ==> DO YOU WISH TO CHANGE YOUR SOIL SELECTION (Y/N) ")) return;

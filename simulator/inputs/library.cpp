@@ -1,0 +1,71 @@
+#include "simulator/inputs/library.h"
+
+#include "console/console.h"
+#include "console/text.h"
+
+namespace verda::library {
+
+std::string ask_file_name(const char* prompt, const char* change_prompt) {
+  std::string name;
+  do {
+    con::cls();
+    con::println();
+    con::println();
+    name = con::ask_text(prompt);
+    con::println();
+  } while (con::ask_yes(change_prompt));
+  return name;
+}
+
+std::vector<std::string> record_names(const std::string& file, int record_lines) {
+  con::cls();
+  std::vector<std::string> names(1);
+  con::InFile f(file);
+  while (!f.eof()) {
+    names.push_back(f.read_text());
+    for (int i = 1; i < record_lines; ++i) f.read_line();
+  }
+  f.close();
+  return names;
+}
+
+float choose(const std::vector<std::string>& names, const char* what, int shown,
+             const char* prompt) {
+  const float count = static_cast<float>(names.size() - 1);
+  for (;;) {
+    con::cls();
+    con::locate(2, 4);
+    con::print("THERE ARE");
+    con::print_number(count);
+    con::println(what);
+    for (int k = 1; k <= shown; ++k) {
+      if (k <= 15)
+        con::locate(k + 4, 2);
+      else if (k <= 30)
+        con::locate(k - 11, 40);
+      con::print_picture("###", k);
+      con::println(".   " + names[k].substr(0, 35));
+    }
+    con::println();
+    con::locate(22, 4);
+    const double choice = con::text_to_number(con::ask_text(prompt));
+    if (choice >= 1 && choice <= count) return static_cast<float>(choice);
+  }
+}
+
+void skip_to(con::InFile& f, float chosen, int record_lines) {
+  for (float k = 1; k <= chosen - 1; k += 1)
+    for (int i = 0; i < record_lines; ++i) f.read_line();
+}
+
+void refuse(const std::string& message) {
+  con::cls();
+  con::println();
+  con::println();
+  con::println("   " + message);
+  con::println();
+  con::print("   PRESS ANY KEY ");
+  con::wait_any_key();
+}
+
+}  // namespace verda::library
