@@ -1,18 +1,18 @@
 // A whole VERDA dialogue, banner to goodbye, driven by the data as typed
 // answers (one a line, at most 200) on the virtual screen, on fixture files
-// written once: weather years SITE88.DAT and SITE89.DAT, CROPS.DAT (a C3 and
-// a C4 crop, and a slow C3 crop that stays on the field for more than a year
-// and dies after three days without transpiration), SOILS.DAT (two soils). The dialogue ends when the answers run
-// out (FileError "Input past end of file") or at the goodbye; a missing file
-// is a FileError too. No model quantity and no number on the screen may be
-// NaN or infinite.
+// written once: weather years SITE88.DAT and SITE89.DAT; CROPS.DAT with a C3
+// and a C4 crop and a slow C3 crop that stays on the field for more than a
+// year and dies after three days without transpiration; SOILS.DAT with two
+// soils. The dialogue ends when the answers run out (FileError "Input past
+// end of file") or at the goodbye; a missing file is a FileError too. No
+// model quantity and no number on the screen may be NaN or infinite.
 //
-// Two kinds of answers are left out, as known limits of the model rather
-// than faults to find again and again: numbers beyond a million in
-// magnitude (an EC of 1e20 mS/cm makes the osmotic suction overflow the
-// float range), and a negative seed amount (a negative initial leaf weight
-// gives a negative LAI; from SEED = -1e5 on, the light interception and the
-// canopy energy balance overflow to infinite and NaN values).
+// One answer is left out as a known limit of the model, not a fault to find
+// again and again: an initial suction PSIint far below 1 hPa. The first
+// day's soil-solution EC, ECe / PSIint^(-GAM ln PSIint), then overflows the
+// float range (from PSIint = 1e-18 hPa on the sand with ECe = 1000 mS/cm,
+// 1e-30 on the clay loam), and SALT, PSIOS and the suctions of the water
+// balance become infinite or NaN.
 #include <cmath>
 #include <string>
 
@@ -51,25 +51,33 @@ const char* const SOILS =
     "\"COARSE SAND\"\r\n0.36,0.0265\r\n70,600,0.14,12.7\r\n8,50\r\n0\r\n"
     "\"CLAY LOAM\"\r\n0.47,0.00912\r\n250,4,0.015,214\r\n3,1\r\n0\r\n";
 
-void check_state() {
-  using verda::S;
 #define FUZZ_FLOAT(q) \
-  if (!std::isfinite(S.q)) fuzz::fail("non-finite " #q);
-#define FUZZ_ARRAY(q) \
-  for (float v : S.q)  \
+  if (!std::isfinite(verda::S.q)) fuzz::fail("non-finite " #q);
+#define FUZZ_ARRAY(q)         \
+  for (float v : verda::S.q) \
     if (!std::isfinite(v)) fuzz::fail("non-finite element of " #q);
-  FUZZ_STATE_FLOATS
-  FUZZ_STATE_ARRAYS
-}
 
-// True when a seed amount below 0 was typed (the answers echoed after the
-// seed question).
-bool negative_seed(const std::string& transcript) {
-  const std::string prompt = "(kg dry matter per ha): ? ";
-  for (size_t p = transcript.find(prompt); p != std::string::npos; p = transcript.find(prompt, p + 1))
-    if (con::text_to_number(std::string_view(transcript).substr(p + prompt.size())) < 0) return true;
-  return false;
-}
+// The scalars are checked at every write to the screen (the progress line
+// comes once a day), the arrays at the end; not after a tiny PSIint.
+struct CheckingScreen : con::VirtualScreen {
+  using VirtualScreen::VirtualScreen;
+  bool tiny_suction = false;
+  void write(std::string_view text) override {
+    if (!tiny_suction) {
+      FUZZ_STATE_FLOATS
+    }
+    VirtualScreen::write(text);
+  }
+  std::optional<std::string> read_line() override {
+    const bool suction = row(cursor_row()).find("cm seems not realistic): ?") != std::string::npos;
+    std::optional<std::string> line = VirtualScreen::read_line();
+    if (suction && line) {
+      const double psi = con::text_to_number(*line);
+      tiny_suction = tiny_suction || (psi > 0 && psi < 1e-6);
+    }
+    return line;
+  }
+};
 
 }  // namespace
 
@@ -82,9 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Answers are echoed on the screen; a path could reach any file.
   if (fuzz::mentions_non_finite(text) || text.find('/') != std::string_view::npos) return -1;
   const std::vector<std::string> answers = fuzz::lines(text);
-  for (const std::string& a : answers)
-    if (!(std::fabs(con::text_to_number(a)) <= 1e6)) return -1;
-  con::VirtualScreen screen(answers);
+  CheckingScreen screen(answers);
   con::use(screen);
   verda::S = verda::State{};
   try {
@@ -92,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const con::FileError&) {
   } catch (const con::ProgramExit&) {
   }
-  if (negative_seed(screen.transcript())) return -1;
-  check_state();
+  if (screen.tiny_suction) return -1;
+  FUZZ_STATE_FLOATS
+  FUZZ_STATE_ARRAYS
   fuzz::check_screen(screen.transcript());
   return 0;
 }
