@@ -61,10 +61,23 @@ inline std::vector<std::string> lines(std::string_view data, size_t max = 200) {
   return out;
 }
 
-// True when the text holds "nan" or "inf" in any letter case: the non-finite
-// number forms ("NaN", "INF", "-INF", and printf's "nan", "inf"). Input whose
-// text can reach the screen is skipped when it holds them itself, so that on
-// the screen they can only come from a number.
+// Where on the screen a non-finite number shows: "nan" or "inf" in any
+// letter case as a word of its own, with no letter on either side (the
+// number forms "NaN", "INF", "-INF", "%INF" of a picture, printf's "nan"),
+// which "maintenance" or "INFILTRATION" are not.
+inline size_t non_finite_word(std::string_view text) {
+  auto letter = [&](size_t i) { return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); };
+  for (size_t i = 0; i + 3 <= text.size(); ++i) {
+    std::string w(text.substr(i, 3));
+    for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((w == "nan" || w == "inf") && (i == 0 || !letter(i - 1)) && !letter(i + 3)) return i;
+  }
+  return std::string_view::npos;
+}
+
+// True when the text holds "nan" or "inf" anywhere, in any letter case.
+// Input whose text can reach the screen (names, answers) is skipped when it
+// does, so that such a word on the screen can only come from a number.
 inline bool mentions_non_finite(std::string_view text) {
   std::string low(text);
   std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -88,9 +101,7 @@ inline void show(const std::string& transcript) {
 // the screen text around it.
 inline void check_screen(const std::string& transcript) {
   show(transcript);
-  std::string low(transcript);
-  std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
-  const size_t at = std::min(low.find("nan"), low.find("inf"));
+  const size_t at = non_finite_word(transcript);
   if (at == std::string::npos) return;
   const size_t from = at < 400 ? 0 : at - 400;
   fail("non-finite number on the screen:", std::string_view(transcript).substr(from, 800));

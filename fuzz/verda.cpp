@@ -7,12 +7,15 @@
 // end of file") or at the goodbye; a missing file is a FileError too. No
 // model quantity and no number on the screen may be NaN or infinite.
 //
-// One answer is left out as a known limit of the model, not a fault to find
-// again and again: an initial suction PSIint far below 1 hPa. The first
-// day's soil-solution EC, ECe / PSIint^(-GAM ln PSIint), then overflows the
-// float range (from PSIint = 1e-18 hPa on the sand with ECe = 1000 mS/cm,
-// 1e-30 on the clay loam), and SALT, PSIOS and the suctions of the water
-// balance become infinite or NaN.
+// Two kinds of answers are left out as known limits of the model, not
+// faults to find again and again:
+// - numbers beyond 1e30 in magnitude, near the float range's end, where a
+//   sum overflows (an irrigation of -3e38 cm gives an infinite THSURF);
+// - an initial suction PSIint far below 1 hPa: the first day's soil-solution
+//   EC, ECe / PSIint^(-GAM ln PSIint), overflows the float range (from
+//   PSIint = 1e-18 hPa on the sand with ECe = 1000 mS/cm, 1e-30 on the clay
+//   loam), and SALT, PSIOS and the suctions of the water balance become
+//   infinite or NaN.
 #include <cmath>
 #include <string>
 
@@ -90,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Answers are echoed on the screen; a path could reach any file.
   if (fuzz::mentions_non_finite(text) || text.find('/') != std::string_view::npos) return -1;
   const std::vector<std::string> answers = fuzz::lines(text);
+  for (const std::string& a : answers)
+    if (!(std::fabs(con::text_to_number(a)) <= 1e30)) return -1;
   CheckingScreen screen(answers);
   con::use(screen);
   verda::S = verda::State{};
