@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file("PAR01", file);
   con::VirtualScreen screen({first, first});
   con::use(screen);
+  const fuzz::InWorkDir here;  // the files by their bare names
   try {
     climba::Station station;
     if (!climba::lookup_station(recno, station)) climba::continue_or_stop("STATIONS");

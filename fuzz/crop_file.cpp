@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   con::VirtualScreen screen(answers);
   con::use(screen);
   S = verda::State{};
+  const fuzz::InWorkDir here;  // the files by their bare names
   try {
     verda::crop_file_dialogue();
   } catch (const con::FileError&) {

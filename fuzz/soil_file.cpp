@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   con::VirtualScreen screen(answers);
   con::use(screen);
   S = verda::State{};
+  const fuzz::InWorkDir here;  // the files by their bare names
   try {
     verda::soil_file_dialogue();
     if (!(S.SOILNR >= 1 && S.SOILNR <= S.SOILNAMES.size() - 1)) fuzz::fail("chosen soil outside 1 to the count");

@@ -1,5 +1,5 @@
 // Helpers of the fuzz targets: a private directory for the files a harness
-// writes (and the working directory of the harnesses that open files by bare
+// writes (and the current directory while a harness opens files by bare
 // names), the fuzz data as a file or as typed answers, and the tests for
 // non-finite numbers on the screen and in the model state.
 #pragma once
@@ -20,14 +20,13 @@
 
 namespace fuzz {
 
-// A private directory under TMPDIR, made on first use and removed at exit;
-// the process works inside it, so bare file names stay in it.
+// A private directory under TMPDIR, made on first use and removed at exit.
 inline const std::filesystem::path& work_dir() {
   static const struct Dir {
     std::filesystem::path path;
     Dir() {
       std::string t = (std::filesystem::temp_directory_path() / "verda-fuzz-XXXXXX").string();
-      if (!mkdtemp(t.data()) || chdir(t.c_str()) != 0) std::abort();
+      if (!mkdtemp(t.data())) std::abort();
       path = t;
     }
     ~Dir() {
@@ -37,6 +36,17 @@ inline const std::filesystem::path& work_dir() {
   } dir;
   return dir.path;
 }
+
+// The work directory as the current one while the object lives, for the
+// code that opens files by bare names; libFuzzer's own relative paths hold
+// again afterwards.
+struct InWorkDir {
+  InWorkDir() : previous(std::filesystem::current_path()) { std::filesystem::current_path(work_dir()); }
+  ~InWorkDir() { std::filesystem::current_path(previous); }
+  InWorkDir(const InWorkDir&) = delete;
+  InWorkDir& operator=(const InWorkDir&) = delete;
+  std::filesystem::path previous;
+};
 
 // Writes `bytes` as the file `name` of the work directory; its full name.
 inline std::string write_file(const std::string& name, std::string_view bytes) {

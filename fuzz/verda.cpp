@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckingScreen screen(answers);
   con::use(screen);
   verda::S = verda::State{};
+  const fuzz::InWorkDir here;  // the files by their bare names
   try {
     verda::run_verda();
   } catch (const con::FileError&) {
