@@ -34,7 +34,10 @@ float ask_float(const char* prompt) { return static_cast<float>(con::ask_number(
 // overflow the model (the crop's weights, the salt of the root zone): a value
 // outside asks the same question again on the next line.
 constexpr float SEED_MAX = 1e5f;     // kg dry matter/ha
+constexpr float PSI_MIN = 0.1f;      // hPa, a millimetre of water: saturation
 constexpr float PSI_MAX = 1e7f;      // hPa, beyond oven-dry soil
+constexpr float WATER_MAX = 1000;    // cm of water stored or applied
+constexpr float DEPTH_MAX = 1e5f;    // cm, a kilometre
 constexpr float EC_MAX = 1000;       // mS/cm, some twenty times sea water
 
 float ask_within(const char* prompt, float low, float high) {
@@ -69,13 +72,16 @@ void ask_water_state() {
     con::print_number(S.PSIlimit);
     con::print("cm seems not realistic): ");
     S.PSIint = ask_float("");
-  } while (!(S.PSIint > 0 && S.PSIint <= PSI_MAX));
+  } while (!(S.PSIint >= PSI_MIN && S.PSIint <= PSI_MAX));
   con::println();
-  S.ASSC = ask_float(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ");
+  S.ASSC = ask_within(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ",
+                      -WATER_MAX, WATER_MAX);
   con::println();
-  S.SSint = ask_float(" * SPECIFY THE INITIAL SURFACE STORAGE (SSint, in cm): ");
+  S.SSint = ask_within(" * SPECIFY THE INITIAL SURFACE STORAGE (SSint, in cm): ", -WATER_MAX,
+                       WATER_MAX);
   con::println();
-  S.ZTint = ask_float(" * SPECIFY THE INITIAL WATER TABLE DEPTH (ZTint, in cm): ");
+  S.ZTint = ask_within(" * SPECIFY THE INITIAL WATER TABLE DEPTH (ZTint, in cm): ", -DEPTH_MAX,
+                       DEPTH_MAX);
   con::println();
   S.WTMODE = con::ask_text(" * IS THE WATER TABLE AT FIXED DEPTH OR VARIABLE (F/V): ");
   con::println();
@@ -131,7 +137,7 @@ void ask_schedule() {
       const float day = ask_irrigation_day(k);
       con::print("       How many cm water (NET!) will be applied on day ");
       con::print_number(day);
-      const float amount = ask_float("");
+      const float amount = ask_within("", -WATER_MAX, WATER_MAX);
       const float ec =
           ask_within("       Specify the ECw of the irrigation water (mS/cm) ", 0, EC_MAX);
       add_application(day, amount, ec);

@@ -68,6 +68,9 @@ std::string soil_fault() {
   const float dry = std::exp(std::pow(std::log(S.SM0 / 0.01f) / S.GAM, 0.5f));
   if (!(S.GAM > 0) || !std::isfinite(dry))
     return "GAM IS TOO SMALL: NO FINITE SUCTION FOR A DRY SOIL";
+  // Beyond 1 the soil solution of a nearly saturated start concentrates
+  // beyond the float range (its EC grows as exp(GAM (ln PSI)^2)).
+  if (!(S.GAM <= 1)) return "GAM MUST NOT EXCEED 1";
   if (!(S.PSImax > 0)) return "PSImax MUST BE POSITIVE";
   if (!(S.K0 > 0) || !(S.AK > 0)) return "K0 AND AK MUST BE POSITIVE";
   if (!(S.ALFA >= 0)) return "ALFA MUST NOT BE NEGATIVE";

@@ -428,6 +428,7 @@ std::vector<Case> cases() {
   t.push_back(soil_refused("VerdaSoilK0Negative", {{3, "200,-12,.025,135"}},
                            "K0 AND AK MUST BE POSITIVE"));
   t.push_back(soil_refused("VerdaSoilPsimaxZero", {{3, "0,12,.025,135"}}, "PSImax MUST BE POSITIVE"));
+  t.push_back(soil_refused("VerdaSoilGamHuge", {{2, ".45,5"}}, "GAM MUST NOT EXCEED 1"));
   for (const auto& [name, line4] : std::vector<std::pair<std::string, std::string>>{
            {"S0Zero", "0,3"}, {"S0Negative", "-4.5,3"}, {"KtrZero", "4.5,0"},
            {"KtrNegative", "4.5,-3"}})
@@ -454,8 +455,9 @@ std::vector<Case> cases() {
                          "SPECIFY THE INITIAL MATRIC SUCTION"));
   t.push_back(input_ends("VerdaPS2EceHuge", V, verda_files(), SOIL_CHOSEN + "n\n1E+38\n", {},
                          "SPECIFY THE ELECTRICAL CONDUCTIVITY OF THE SATURATION EXTRACT"));
-  t.push_back(verda_ends("VerdaPS2WaterTableHuge", verda_files(),
-                         SOIL_CHOSEN + "n\n1\nn\n100\n50\n0\n200\n1\n0\n-1E+38\nV\n1\nn\nn\nn\n" + RUN_END));
+  t.push_back(input_ends("VerdaPS2WaterTableHuge", V, verda_files(),
+                         SOIL_CHOSEN + "n\n1\nn\n100\n50\n0\n200\n1\n0\n-1E+38\n", {},
+                         "SPECIFY THE INITIAL WATER TABLE DEPTH"));
 
   // --- Garbage.
   t.push_back(Case("VerdaWeatherGarbage", V, with_garbage("SITE88.DAT"), PS1_RUN, -1));

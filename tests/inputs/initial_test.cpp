@@ -70,6 +70,19 @@ TEST_F(InitialConditions, ImpossibleSeedAndSalinityAreAskedAgain) {
   EXPECT_EQ(d.count("Specify the ECw of the irrigation water"), 2u);
 }
 
+TEST_F(InitialConditions, ImpossibleWaterStateIsAskedAgain) {
+  // A suction below a millimetre of water, storage beyond ten metres and a
+  // water table beyond a kilometre.
+  run(join({{"100", "50", "0"}, {"0.05", "200", "2000", "1", "-1E+30", "0", "1E+06", "150"},
+            {"V", "1", "n", "n", "n"}}));
+  EXPECT_FLOAT_EQ(S.PSIint, 200);
+  EXPECT_FLOAT_EQ(S.ASSC, 1);
+  EXPECT_FLOAT_EQ(S.SSint, 0);
+  EXPECT_FLOAT_EQ(S.ZTint, 150);
+  EXPECT_EQ(d.count("SPECIFY THE INITIAL MATRIC SUCTION"), 2u);
+  EXPECT_EQ(d.count("SPECIFY THE INITIAL WATER TABLE DEPTH"), 2u);
+}
+
 TEST_F(InitialConditions, PS1AsksNoWaterQuestions) {
   S.PSOPT = "1";
   run({"100", "50", "0", "n"});
