@@ -6,22 +6,11 @@
 // soils. The dialogue ends when the answers run out (FileError "Input past
 // end of file") or at the goodbye; a missing file is a FileError too. No
 // model quantity and no number on the screen may be NaN or infinite.
-//
-// Two kinds of answers are left out as known limits of the model, not
-// faults to find again and again:
-// - numbers beyond 1e30 in magnitude, near the float range's end, where a
-//   sum overflows (an irrigation of -3e38 cm gives an infinite THSURF);
-// - an initial suction PSIint far below 1 hPa: the first day's soil-solution
-//   EC, ECe / PSIint^(-GAM ln PSIint), overflows the float range (from
-//   PSIint = 1e-18 hPa on the sand with ECe = 1000 mS/cm, 1e-30 on the clay
-//   loam), and SALT, PSIOS and the suctions of the water balance become
-//   infinite or NaN.
 #include <cmath>
 #include <string>
 
 #include "console/backends.h"
 #include "console/files.h"
-#include "console/text.h"
 #include "fuzz/state_fields.h"
 #include "fuzz/support.h"
 #include "simulator/procedures.h"
@@ -61,24 +50,12 @@ const char* const SOILS =
     if (!std::isfinite(v)) fuzz::fail("non-finite element of " #q);
 
 // The scalars are checked at every write to the screen (the progress line
-// comes once a day), the arrays at the end; not after a tiny PSIint.
+// comes once a day), the arrays at the end.
 struct CheckingScreen : con::VirtualScreen {
   using VirtualScreen::VirtualScreen;
-  bool tiny_suction = false;
   void write(std::string_view text) override {
-    if (!tiny_suction) {
-      FUZZ_STATE_FLOATS
-    }
+    FUZZ_STATE_FLOATS
     VirtualScreen::write(text);
-  }
-  std::optional<std::string> read_line() override {
-    const bool suction = row(cursor_row()).find("cm seems not realistic): ?") != std::string::npos;
-    std::optional<std::string> line = VirtualScreen::read_line();
-    if (suction && line) {
-      const double psi = con::text_to_number(*line);
-      tiny_suction = tiny_suction || (psi > 0 && psi < 1e-6);
-    }
-    return line;
   }
 };
 
@@ -93,8 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Answers are echoed on the screen; a path could reach any file.
   if (fuzz::mentions_non_finite(text) || text.find('/') != std::string_view::npos) return -1;
   const std::vector<std::string> answers = fuzz::lines(text);
-  for (const std::string& a : answers)
-    if (!(std::fabs(con::text_to_number(a)) <= 1e30)) return -1;
   CheckingScreen screen(answers);
   con::use(screen);
   verda::S = verda::State{};
@@ -104,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const con::FileError&) {
   } catch (const con::ProgramExit&) {
   }
-  if (screen.tiny_suction) return -1;
   FUZZ_STATE_FLOATS
   FUZZ_STATE_ARRAYS
   fuzz::check_screen(screen.transcript());
