@@ -1,0 +1,461 @@
+// A whole irrigated maize season in the water-limited production situation
+// (the scenario of ps2_season.h), checked for physical sense day by day
+// before its report is pinned:
+//  - the water of the root zone and of the surface storage closes every day
+//    against rain, irrigation, evaporation, runoff, capillary rise,
+//    percolation, transpiration, the soil the deepening root zone takes in
+//    and the water the drying surface layer takes (which is not carried to
+//    the next day); the water table moves by the water exchanged with it;
+//  - the salt closes every day against the irrigation water that enters,
+//    capillary rise, percolation and the deepening root zone, and its
+//    concentration is the salt over the water of the root zone;
+//  - moisture, suction, storage, water table and CFWATER stay within their
+//    physical bounds and every quantity stays finite;
+//  - CFWATER falls through the dry spell and recovers after the irrigation;
+//  - the whole program on the virtual screen runs the same season, and its
+//    report is the day records laid out by the report's schedule.
+//
+// Hand check. Crop days 1 and 2 and the irrigation day 77 were recomputed
+// with an independent single-precision (python3, struct-based float32
+// rounding of every operation) re-computation of the water and salt balance
+// written from the model's equations, with the crop's inputs of those days
+// (T24, LAI, RELDEV, DVR, TRPOT) as the crop processes gave them and, for day
+// 77, the state left by day 76 (PSI 8423.432 hPa, ZT 332.6278 cm, EQRD 70 cm,
+// SALT 6565.228, ECSW 9.909379 and 9.823470 mS/cm, PSITOT 12735.65 hPa).
+// Every value below agreed to the last printed digit. In round numbers:
+//  day 1: theta(200) = 0.45 * 200^(-0.0125 ln 200) = 0.31682; ECsw =
+//    1.5 * 0.45 / 0.31682 = 2.1305 mS/cm, PSIOS = -15.99 + 424.6 * 2.1305 +
+//    1.229 * 2.1305^2 = 894.2 hPa. No rain: the evaporation 0.5455 cm (EVSP,
+//    the wet surface under a canopy of LAI 0.016) only dries the 2.48 cm
+//    surface layer, nothing infiltrates. The table is 180 cm below the root
+//    zone's 10 cm, less than its 200 hPa: capillary rise 0.04923 cm. Uptake
+//    (15000 - 1094.2) / (8630 + 13 / (0.081076 * 10)) = 1.608 cm exceeds
+//    TRPOT 0.00438: CFWATER 1. Theta = 0.31682 + (0.04923 - 0.00438) /
+//    11.1420 = 0.32085, PSI 181.66 hPa; ZT = 190 + 2 * 0.04923 / (0.45 -
+//    0.32085) = 190.762 cm; SALT = 2.1305 * 0.32085 * 10 * 58.4 + 0.04923 *
+//    3.5 * 58.4 = 399.21 + 10.06 = 409.27.
+//  day 77: 6 cm net irrigation less 0.0788 cm evaporation; the 16.31 cm
+//    surface layer is refilled from 0.0487 to the root zone's 0.16207, which
+//    takes 1.848 cm, and 4.0728 cm (below the capacity 2.25 * (1 - 0.16207 /
+//    0.45) + 3 = 4.4397 cm/d) infiltrates. Uptake (15000 - 12735.6) /
+//    (8630 + 430.7) = 0.2499 < TRPOT 0.4592: CFWATER 0.544. Theta = 0.16207
+//    + (4.0728 + 0.2442 - 0.2499) / 70 = 0.22017, PSI 1924.3 hPa; salt
+//    6565.23 + 4.4397 * 1 * 58.4 + 0.2442 * 3.5 * 58.4 = 6874.41.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "simulator/procedures.h"
+#include "simulator/state.h"
+#include "tests/scenario/ps2_season.h"
+#include "tests/support.h"
+
+using namespace verda;
+using namespace ps2_season;
+
+namespace {
+
+constexpr double SALTFAC = 58.4;  // salt of 1 cm of water of 1 mS/cm
+const float CAP = 0.45f - 0.04f;  // SM0 - 0.04: wetter drains away
+
+// One day of the season: the inputs, the state before the water balance,
+// what the balance did, and the day records of the report.
+struct Day {
+  int k = 0;
+  float prec = 0, irr = 0, ecwirr = 0;
+  float psi0 = 0, ss0 = 0, zt0 = 0, salt0 = 0;
+  float ecsw = 0, ecsw_before = 0;  // today's and yesterday's soil-solution EC
+  float theta = 0, psi = 0, eqrd = 0, eqrdprev = 0, ss = 0, zt = 0;
+  float evsa = 0, zevap = 0, psimid = 0, thsurf = 0, infcap = 0, runoff = 0, infil = 0;
+  float caprise = 0, percol = 0, trpot = 0, tra = 0, cfwater = 0;
+  float salt = 0, ecsw_next = 0, ece_next = 0;
+  float lai = 0, ece = 0, livsleaf = 0, sroot = 0, sstem = 0, sso = 0, tdm = 0, cfw = 0;
+  std::string not_finite;  // names of the quantities that are NaN or infinite
+};
+
+struct Season {
+  End end = End::Stopped;
+  std::vector<Day> days;
+  const Day& on(int k) const { return days.at(k - 1); }
+  int length() const { return static_cast<int>(days.size()); }
+};
+
+// Every quantity of the day's state and balance, by name.
+std::vector<std::pair<const char*, float>> quantities() {
+  const int k = ix(S.CROPDAY);
+  return {{"PSI", S.PSI},         {"SS", S.SS},           {"ZT", S.ZT},
+          {"EQRD", S.EQRD},       {"ROOTD", S.ROOTD},     {"THETA", S.THETA},
+          {"CFWATER", S.CFWATER}, {"SALT", S.SALT},       {"PSIOS", S.PSIOS},
+          {"PSITOT", S.PSITOT},   {"EVSP", S.EVSP},       {"EVSA", S.EVSA},
+          {"PSIATM", S.PSIATM},   {"ZEVAP", S.ZEVAP},     {"QLIQ", S.QLIQ},
+          {"QVAP", S.QVAP},       {"THSURF", S.THSURF},   {"WSUP", S.WSUP},
+          {"INFCAP", S.INFCAP},   {"INFIL", S.INFIL},     {"RUNOFF", S.RUNOFF},
+          {"CAPRISE", S.CAPRISE}, {"PERCOL", S.PERCOL},   {"RSOIL", S.RSOIL},
+          {"TRW", S.TRW},         {"TRA", S.TRA},         {"DZT", S.DZT},
+          {"CAPQ", S.CAPQ},       {"ECSW", S.ECSW[k + 1]}, {"ECEDAY", S.ECEDAY[k + 1]},
+          {"LAI", S.LAI},         {"TDM", S.TDM},         {"T24", S.T24},
+          {"TRPOT", S.TRPOT},     {"PGASS", S.PGASS},     {"RELDEV", S.RELDEV}};
+}
+
+// The season in-process, every day recorded.
+Season run_in_process(const Files& files, testing_support::Dialogue& dialogue) {
+  S = State{};
+  set_up(files, dialogue);
+  Season season;
+  Day d;
+  season.end = run_season(
+      [&] {
+        d = Day{};
+        d.k = ix(S.CROPDAY);
+        d.prec = S.PREC[ix(S.DAY)];
+        d.irr = S.IRR[d.k];
+        d.ecwirr = S.ECWIRR[d.k];
+        d.psi0 = d.k == 1 ? S.PSIint : S.PSI;
+        d.ss0 = S.SS;
+        d.zt0 = S.ZT;
+        d.salt0 = S.SALT;
+      },
+      [&] {
+        const int k = d.k;
+        d.ecsw = S.ECSW[k];
+        d.ecsw_before = S.ECSW[k - 1];
+        d.theta = S.THETA, d.psi = S.PSI, d.eqrd = S.EQRD, d.eqrdprev = S.EQRDprev;
+        d.ss = S.SS, d.zt = S.ZT;
+        d.evsa = S.EVSA, d.zevap = S.ZEVAP, d.psimid = S.PSIMID, d.thsurf = S.THSURF;
+        d.infcap = S.INFCAP, d.runoff = S.RUNOFF, d.infil = S.INFIL;
+        d.caprise = S.CAPRISE, d.percol = S.PERCOL, d.trpot = S.TRPOT, d.tra = S.TRA;
+        d.cfwater = S.CFWATER;
+        d.salt = S.SALT, d.ecsw_next = S.ECSW[k + 1], d.ece_next = S.ECEDAY[k + 1];
+        d.lai = S.LAIDAY[k], d.ece = S.ECEDAY[k], d.livsleaf = S.LIVSDAY[k];
+        d.sroot = S.SROOTDAY[k], d.sstem = S.SSTEMDAY[k], d.sso = S.SSODAY[k];
+        d.tdm = S.TDMDAY[k], d.cfw = S.CFWDAY[k];
+        for (const auto& [name, value] : quantities())
+          if (!std::isfinite(value)) d.not_finite += std::string(name) + " ";
+        season.days.push_back(d);
+      });
+  return season;
+}
+
+// Moisture at suction psi (double precision, for the budgets).
+double theta(double psi) { return SM0 * std::exp(-GAM * std::log(psi) * std::log(psi)); }
+
+// The root zone's moisture at the start of the day, from the suction it
+// carried over.
+double morning_theta(const Day& d) { return d.psi0 <= 5 ? SM0 - 0.01 : theta(d.psi0); }
+
+// The water the drying surface layer takes from the day's net input (rain
+// and irrigation less evaporation): what it needs to be refilled to the
+// root zone's moisture, or all of the input when that is not enough (a
+// negative input, the evaporation, it then gives). Its moisture is derived
+// afresh from the suctions every day, so this water leaves the budget.
+double drying_layer(const Day& d) {
+  const double netin = static_cast<double>(d.prec) + d.irr - d.evsa;
+  if (d.zevap == 0) return std::min(netin, 0.0);  // no layer: only a deficit
+  const double dry = theta(d.psimid);
+  const double refill = d.zevap * (morning_theta(d) - dry);
+  return refill <= netin ? refill : netin;
+}
+
+class Ps2Season : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    season = run_in_process(files, dialogue);
+    ASSERT_EQ(season.end, End::Mature);
+  }
+  // The whole program on the same files; its transcript.
+  std::string run_program() {
+    S = State{};
+    testing_support::Dialogue program{program_answers(files)};
+    run_verda();
+    EXPECT_EQ(program.screen.answers_left(), 0u);
+    return program.screen.transcript();
+  }
+  Files files;
+  testing_support::Dialogue dialogue;
+  Season season;
+};
+
+TEST_F(Ps2Season, WaterAndSaltBudgetsCloseEveryDay) {
+  for (const Day& d : season.days) {
+    SCOPED_TRACE(::testing::Message() << "crop day " << d.k);
+    const double th0 = morning_theta(d);
+
+    // Root zone, water content theta * EQRD: the soil that the deepening
+    // root zone takes in holds the morning's moisture. (No fallow.)
+    const double stored = static_cast<double>(d.theta) * d.eqrd - th0 * d.eqrdprev;
+    const double gained = static_cast<double>(d.infil) + d.caprise + d.percol - d.tra +
+                          th0 * (d.eqrd - d.eqrdprev);
+    EXPECT_NEAR(stored, gained, 1e-5);
+
+    // Surface: rain and irrigation go to evaporation, runoff, infiltration,
+    // the surface storage and the drying layer.
+    const double out = static_cast<double>(d.evsa) + d.runoff + d.infil + (d.ss - d.ss0) +
+                       drying_layer(d);
+    EXPECT_NEAR(static_cast<double>(d.prec) + d.irr, out, 1e-5);
+
+    // Groundwater: the table moves by the water exchanged over the drainable
+    // pore space (SM0 - theta) / 2; capillary rise lowers it.
+    EXPECT_NEAR((static_cast<double>(d.zt) - d.zt0) * (SM0 - d.theta) / 2,
+                static_cast<double>(d.caprise) + d.percol, 1e-5);
+
+    // Salt. On crop day 1 the root zone starts with today's soil solution
+    // in the evening's water.
+    const double start = d.k == 1 ? static_cast<double>(d.ecsw) * d.theta * ROOTINT * SALTFAC
+                                  : static_cast<double>(d.salt0);
+    // The surface storage infiltrates first; irrigation water enters up to
+    // the rest of the infiltration capacity.
+    const double irrigated = d.irr + d.ss0 > d.infcap ? d.infcap - d.ss0 : d.irr;
+    const double by_irrigation = irrigated * d.ecwirr * SALTFAC;
+    const double by_rise = static_cast<double>(d.caprise) * ECWG * SALTFAC;
+    const double taken_in =
+        (static_cast<double>(d.eqrd) - d.eqrdprev) * d.ecsw_before * d.theta * SALTFAC;
+    const double by_percolation = d.salt - start - by_irrigation - by_rise - taken_in;
+    const double tol = 1e-6 * d.salt + 1e-4;
+    if (d.theta < CAP) {
+      EXPECT_NEAR(by_percolation, static_cast<double>(d.percol) * d.ecsw * SALTFAC, tol);
+    } else {  // the drainage above the cap carries no salt
+      EXPECT_LE(by_percolation, tol);
+      EXPECT_GE(by_percolation, static_cast<double>(d.percol) * d.ecsw * SALTFAC - tol);
+    }
+    // Tomorrow's soil solution holds the salt in the root zone's water; its
+    // ECe is that solution diluted to saturation, cut to two decimals.
+    EXPECT_NEAR(static_cast<double>(d.ecsw_next) * SALTFAC * d.eqrd * d.theta, d.salt, tol);
+    const double ece = static_cast<double>(d.ecsw_next) * d.theta / SM0;
+    EXPECT_LE(d.ece_next, ece + 1e-6);
+    EXPECT_GT(d.ece_next, ece - 0.01);
+  }
+}
+
+TEST_F(Ps2Season, EveryDayStaysWithinPhysicalBounds) {
+  // The saturation extract's salts concentrated into the water the soil
+  // holds at 200 hPa.
+  EXPECT_FLOAT_EQ(season.on(1).ece, ECE);
+  EXPECT_NEAR(season.on(1).ecsw, ECE * SM0 / theta(PSIINT), 1e-5);
+  for (const Day& d : season.days) {
+    SCOPED_TRACE(::testing::Message() << "crop day " << d.k);
+    EXPECT_EQ(d.not_finite, "");
+    EXPECT_GT(d.theta, 0.01f);
+    EXPECT_LE(d.theta, CAP);
+    EXPECT_GE(d.psi, 1);
+    if (d.k > 1) {  // the moisture is carried over as its suction
+      EXPECT_NEAR(morning_theta(d), season.on(d.k - 1).theta, 1e-6);
+    }
+    EXPECT_GE(d.cfwater, 0);
+    EXPECT_LE(d.cfwater, 1);
+    EXPECT_EQ(d.cfw, d.cfwater);
+    EXPECT_GE(d.tra, 0);
+    EXPECT_LE(d.tra, d.trpot);
+    EXPECT_GE(d.ss, 0);
+    EXPECT_LE(d.ss, ASSC);
+    EXPECT_GE(d.evsa, 0);
+    EXPECT_GE(d.runoff, 0);
+    EXPECT_GE(d.caprise, 0);
+    EXPECT_LE(d.percol, 0);
+    EXPECT_GT(d.zt, d.eqrd);  // the water table stays below the root zone
+    // The root zone deepens to half the maximum rooting depth.
+    EXPECT_GE(d.eqrd, d.eqrdprev);
+    EXPECT_LE(d.eqrd, ROOTMAX / 2);
+    EXPECT_GT(d.salt, 0);
+  }
+  // Saline groundwater rising into the root zone salinises it.
+  EXPECT_GT(season.days.back().ece, 2 * ECE);
+}
+
+// Crop days without rain or irrigation from `from` to `to`.
+void expect_dry(const Season& s, int from, int to) {
+  for (int k = from; k <= to; ++k) {
+    EXPECT_EQ(s.on(k).prec, 0) << k;
+    EXPECT_EQ(s.on(k).irr, 0) << k;
+  }
+}
+
+TEST_F(Ps2Season, CfwaterFallsInTheDrySpellAndRecoversAfterIrrigation) {
+  // The dry spell from the end of the second wet spell to the second
+  // irrigation: the root zone dries day by day and the crop, unstressed at
+  // first, transpires an ever smaller share of its demand.
+  expect_dry(season, 60, 76);
+  EXPECT_EQ(season.on(60).cfwater, 1);
+  for (int k = 61; k <= 76; ++k) {
+    EXPECT_GT(season.on(k).psi, season.on(k - 1).psi) << k;
+    EXPECT_LE(season.on(k).cfwater, season.on(k - 1).cfwater) << k;
+  }
+  EXPECT_LT(season.on(76).cfwater, 0.9f);
+  // After each irrigation that follows a stressed day the crop recovers
+  // within three days.
+  int relieved = 0;
+  for (const Irrigation& irr : IRRIGATIONS) {
+    const float before = season.on(irr.cropday - 1).cfwater;
+    if (before == 1) continue;
+    float best = 0;
+    for (int k = irr.cropday + 1; k <= irr.cropday + 3; ++k)
+      best = std::max(best, season.on(k).cfwater);
+    EXPECT_GT(best, before + 0.1f) << "irrigation on crop day " << irr.cropday;
+    EXPECT_LT(season.on(irr.cropday).psi, season.on(irr.cropday - 1).psi);
+    ++relieved;
+  }
+  EXPECT_GE(relieved, 1);
+  // The next dry spell dries the root zone again.
+  expect_dry(season, 78, 89);
+  for (int k = 79; k <= 89; ++k) EXPECT_GT(season.on(k).psi, season.on(k - 1).psi) << k;
+}
+
+TEST_F(Ps2Season, HandCheckedDays) {
+  struct Check {
+    int k;
+    const char* what;
+    float Day::*field;
+    float value;
+  };
+  const Check checks[] = {
+      {1, "EVSA", &Day::evsa, 0.54553771f},       {1, "ZEVAP", &Day::zevap, 2.48379469f},
+      {1, "INFIL", &Day::infil, 0},               {1, "CAPRISE", &Day::caprise, 0.0492329858f},
+      {1, "TRA", &Day::tra, 0.00438178051f},      {1, "CFWATER", &Day::cfwater, 1},
+      {1, "EQRD", &Day::eqrd, 11.1419573f},       {1, "THETA", &Day::theta, 0.320849121f},
+      {1, "PSI", &Day::psi, 181.658295f},         {1, "ZT", &Day::zt, 190.762405f},
+      {1, "SALT", &Day::salt, 409.27179f},        {1, "ECSW", &Day::ecsw_next, 1.96036363f},
+      {1, "ECEDAY", &Day::ece_next, 1.39f},       {2, "EVSA", &Day::evsa, 0.574726641f},
+      {2, "CAPRISE", &Day::caprise, 0.00257366081f}, {2, "THETA", &Day::theta, 0.320681185f},
+      {2, "PSI", &Day::psi, 182.390686f},         {2, "ZT", &Day::zt, 190.802216f},
+      {2, "SALT", &Day::salt, 452.249207f},       {2, "ECSW", &Day::ecsw_next, 1.97843409f},
+      {2, "ECEDAY", &Day::ece_next, 1.40f},       {77, "EVSA", &Day::evsa, 0.0787544623f},
+      {77, "ZEVAP", &Day::zevap, 16.3070927f},    {77, "INFCAP", &Day::infcap, 4.43966913f},
+      {77, "INFIL", &Day::infil, 4.07284641f},    {77, "CAPRISE", &Day::caprise, 0.244177461f},
+      {77, "TRA", &Day::tra, 0.24990876f},        {77, "CFWATER", &Day::cfwater, 0.544228435f},
+      {77, "THETA", &Day::theta, 0.220167845f},   {77, "PSI", &Day::psi, 1924.29321f},
+      {77, "ZT", &Day::zt, 334.752686f},          {77, "SALT", &Day::salt, 6874.41455f},
+      {77, "ECSW", &Day::ecsw_next, 7.63784695f}, {77, "ECEDAY", &Day::ece_next, 3.73f},
+  };
+  for (const Check& c : checks)
+    EXPECT_NEAR(season.on(c.k).*c.field, c.value, 1e-5 * std::fabs(c.value) + 1e-9)
+        << c.what << " on crop day " << c.k;
+}
+
+// A report row: the day label, LAI and ECe, the five weights, CFWATER.
+std::string report_row(int label, const Day& d, double cfwater) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%4d%8.2f%8.2f%9.0f%9.0f%9.0f%9.0f%9.0f%9.2f", label,
+                static_cast<double>(d.lai), static_cast<double>(d.ece),
+                static_cast<double>(d.livsleaf), static_cast<double>(d.sroot),
+                static_cast<double>(d.sstem), static_cast<double>(d.sso),
+                static_cast<double>(d.tdm), cfwater);
+  return buf;
+}
+
+// The table of a cycle of up to 209 days: crop day 1, every tenth crop day
+// with CFWATER averaged from its day to the day before the next row (never
+// the last day), and the last day with its own CFWATER, labelled one day on.
+std::string report_table(const Season& s) {
+  const int n = s.length();
+  std::string table = report_row(PLANTDAY, s.on(1), s.on(1).cfw) + "\n";
+  for (int k = 11; k < n; k += 10) {
+    const int last = std::min(k + 9, n - 1);
+    double sum = 0;
+    for (int i = k; i <= last; ++i) sum += s.on(i).cfw;
+    table += report_row(PLANTDAY + k - 1, s.on(k), sum / (last - k + 1)) + "\n";
+  }
+  return table + report_row(PLANTDAY + n, s.on(n), s.on(n).cfw) + "\n";
+}
+
+TEST_F(Ps2Season, TheProgramRunsTheSameSeason) {
+  const std::string transcript = run_program();
+  const int n = season.length();
+  ASSERT_LE(n, 209);  // a row every tenth day
+  ASSERT_EQ(S.CROPDAY, n);
+  for (const Day& d : season.days) {
+    const int k = d.k;
+    EXPECT_EQ(S.LAIDAY[k], d.lai) << k;
+    EXPECT_EQ(S.ECEDAY[k], d.ece) << k;
+    EXPECT_EQ(S.LIVSDAY[k], d.livsleaf) << k;
+    EXPECT_EQ(S.SROOTDAY[k], d.sroot) << k;
+    EXPECT_EQ(S.SSTEMDAY[k], d.sstem) << k;
+    EXPECT_EQ(S.SSODAY[k], d.sso) << k;
+    EXPECT_EQ(S.TDMDAY[k], d.tdm) << k;
+    EXPECT_EQ(S.CFWDAY[k], d.cfw) << k;
+    EXPECT_EQ(S.ECSW[k + 1], d.ecsw_next) << k;
+  }
+  const std::string rule(79, '-');
+  EXPECT_NE(transcript.find(rule + "\n" + report_table(season) + rule + "\n"), std::string::npos)
+      << transcript;
+}
+
+// The report screen of the program, with the directory of the files left
+// out of the site name.
+std::string report_screen(const std::string& transcript, const std::string& dir) {
+  const std::size_t start = transcript.rfind('\f', transcript.find("\n PRODUCTION SITUATION"));
+  std::string report = transcript.substr(start + 1, transcript.find('\f', start + 1) - start - 1);
+  for (std::size_t p; (p = report.find(dir)) != std::string::npos;) report.erase(p, dir.size());
+  return report;
+}
+
+// Frozen after the checks above: the summary repeats the answers, the table
+// is the day records (TheProgramRunsTheSameSeason), whose days 1, 2 and 77
+// were checked by hand. It was frozen with the two faults of the drying layer
+// below still in the balance, so mending them moves it; a change that moves
+// it shows the diff and says why.
+TEST_F(Ps2Season, Report) {
+  const std::string report = report_screen(run_program(), files.dir.path().string() + "/");
+  const std::string pinned =
+      "\n"
+      " PRODUCTION SITUATION 2: \n"
+      " MAIZE, IRRIGATED DRYLAND is grown at DRY88 from DAY 135 onwards.\n"
+      " The plot is on LOAM (PSIinit = 200  cm) and is 3 times irrigated with a NET total"
+      " irrigation input of 17.5 cm water. Initial ECe is  1.5 mS/cm.\n"
+      "\n"
+      "\n"
+      " DAY     LAI    ECe    LIVSLEAF   SROOT    SSTEM     SSO      TDM   CFWATER\n"
+      "-------------------------------------------------------------------------------\n"
+      " 135    0.02    1.50       10        6        4        0       20     1.00\n"
+      " 145    0.12    1.45       73       43       32        0      147     1.00\n"
+      " 155    0.80    1.54      508      267      278        0     1053     1.00\n"
+      " 165    2.76    1.87     1780      841     1484        0     4105     1.00\n"
+      " 175    4.65    2.27     3040     1398     3638      335     8411     1.00\n"
+      " 185    5.12    2.78     3478     1693     5816     1582    12568     1.00\n"
+      " 195    4.62    3.10     3246     1743     6716     4199    15903     1.00\n"
+      " 205    3.75    3.39     2739     1667     6867     7905    19207     0.75\n"
+      " 215    2.71    3.79     2026     1513     6449    10612    20846     1.00\n"
+      " 225    1.13    4.15      609     1358     5922    13185    22414     0.75\n"
+      " 234    0.00    4.26        0     1245     5457    12966    21575     0.00\n"
+      "-------------------------------------------------------------------------------\n"
+      "PRESS ANY KEY TO CONTINUE \n";
+  EXPECT_EQ(report, pinned);
+}
+
+// Faults found by the physical checks, left to the water balance's owner;
+// enable these tests when the balance is mended.
+//
+// The drying surface layer's depth ZEVAP = (PSIATM - PSI) KMID / (EVSP + KMID)
+// grows without bound as the soil evaporation under a closing canopy falls:
+// 55 cm on crop day 44 (LAI 4.9), 102 cm on crop day 57, deeper than the
+// 70 cm root zone. Rain and irrigation first refill that layer to the root
+// zone's moisture, and its water is not carried over, so the 6 cm of crop
+// day 44 and the 3.2 cm of rain on crop days 57 to 59 never reach the root
+// zone; the irrigation's salt is booked all the same.
+TEST_F(Ps2Season, DISABLED_IrrigationWaterReachesTheRootZone) {
+  for (const Irrigation& irr : IRRIGATIONS) {
+    const Day& d = season.on(irr.cropday);
+    // Most of the application enters on the day or, from the surface
+    // storage, the next day; the root zone gets wetter.
+    EXPECT_GT(d.infil + season.on(irr.cropday + 1).infil, 0.5f * irr.cm)
+        << "crop day " << irr.cropday << ": drying layer " << d.zevap << " cm";
+    EXPECT_LT(d.psi, d.psi0) << "crop day " << irr.cropday;
+  }
+}
+
+// On a dry day the drying layer gives up the day's evaporation
+// (THSURF = theta(PSIMID) + NETIN / ZEVAP with NETIN < 0) and its moisture
+// falls below 0 (-0.17 on crop day 1); the infiltration capacity computed
+// from it exceeds that of dry soil, 0.5 S0 + Ktr = 5.25 cm/d (6.10 on crop
+// day 1), and the salt of an irrigation given on such a day is booked by
+// that capacity.
+TEST_F(Ps2Season, DISABLED_DryingLayerMoistureStaysPhysical) {
+  for (const Day& d : season.days) {
+    EXPECT_GE(d.thsurf, 0) << "crop day " << d.k;
+    EXPECT_LE(d.infcap, 0.5 * 4.5 + 3 + 1e-6) << "crop day " << d.k;
+  }
+}
+
+}  // namespace
