@@ -64,6 +64,15 @@ void ask_planting() {
   }
 }
 
+// In PS2 a suction at which the chosen soil would hold less than the
+// water balance's floor of 0.01 is refused: theta(PSI) = SM0 exp(-GAM (ln PSI)^2)
+// below 0.01 concentrates the soil solution beyond the float range.
+bool drier_than_the_floor(float psi) {
+  if (!(con::text_to_number(S.PSOPT) > 1)) return false;  // PS1: no soil chosen
+  const float lnpsi = std::log(psi);
+  return !(S.GAM * lnpsi * lnpsi <= std::log(S.SM0 / 0.01f));
+}
+
 void ask_water_state() {
   do {
     con::println(" * SPECIFY THE INITIAL MATRIC SUCTION (PSIint, in hPa)");
@@ -72,7 +81,7 @@ void ask_water_state() {
     con::print_number(S.PSIlimit);
     con::print("cm seems not realistic): ");
     S.PSIint = ask_float("");
-  } while (!(S.PSIint >= PSI_MIN && S.PSIint <= PSI_MAX));
+  } while (!(S.PSIint >= PSI_MIN && S.PSIint <= PSI_MAX) || drier_than_the_floor(S.PSIint));
   con::println();
   S.ASSC = ask_within(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ",
                       -WATER_MAX, WATER_MAX);

@@ -16,6 +16,8 @@ class InitialConditions : public ::testing::Test {
     S.NDAYS = 365;
     S.PSIcrit = 15000;
     S.PSOPT = "2";
+    S.SM0 = 0.45f;  // the soil chosen before the conditions
+    S.GAM = 0.0117f;
   }
   void run(std::vector<std::string> answers) {
     d.screen.add_answers(answers);
@@ -81,6 +83,17 @@ TEST_F(InitialConditions, ImpossibleWaterStateIsAskedAgain) {
   EXPECT_FLOAT_EQ(S.ZTint, 150);
   EXPECT_EQ(d.count("SPECIFY THE INITIAL MATRIC SUCTION"), 2u);
   EXPECT_EQ(d.count("SPECIFY THE INITIAL WATER TABLE DEPTH"), 2u);
+}
+
+// With the soil chosen, a suction at which it would hold less than 0.01 of
+// water is asked again: with SM0 0.4 and GAM 0.3 that is from
+// exp(sqrt(ln(40) / 0.3)) = 33.3 hPa on (0.0068 at 40 hPa, 0.0124 at 30 hPa).
+TEST_F(InitialConditions, SuctionDrierThanTheSoilCanBeIsAskedAgain) {
+  S.SM0 = 0.4f;
+  S.GAM = 0.3f;
+  run(join({{"100", "50", "0"}, {"40", "30", "1", "0", "150", "V", "1"}, {"n", "n", "n"}}));
+  EXPECT_FLOAT_EQ(S.PSIint, 30);
+  EXPECT_EQ(d.count("SPECIFY THE INITIAL MATRIC SUCTION"), 2u);
 }
 
 TEST_F(InitialConditions, PS1AsksNoWaterQuestions) {
