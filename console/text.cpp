@@ -1,9 +1,9 @@
 // Number forms, pictures and the conversion of typed text to numbers.
 //
-// Rounding is done on the exact decimal value of the binary number (glibc's
-// printf gives every digit of it exactly), with a dropped first digit of 5 or
-// more rounding up, so that ties such as the float 10000005 go up, not to
-// the even neighbour as printf's own rounding would do.
+// Rounding is done on the exact decimal value of the binary number, with a
+// dropped first digit of 5 or more rounding up, so that ties such as the
+// float 10000005 go up, not to the even neighbour as printf's own rounding
+// would do.
 #include "console/text.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ struct Digits {
   int exp10 = 0;       // exponent of the first digit (scientific notation)
 };
 
-// printf rounds correctly, so a few digits more than are kept decide the
+// to_chars rounds correctly, so a few digits more than are kept decide the
 // half-up rounding of the exact value, unless they read exactly 5000000000:
 // only then may the exact value lie on the other side of the half-way
 // point, and all of its digits are written out.
