@@ -23,6 +23,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "simulator/procedures.h"
+#include "simulator/soil/hydraulics.h"
 #include "simulator/state.h"
 
 namespace verda {
@@ -65,12 +66,11 @@ void ask_planting() {
 }
 
 // In PS2 a suction at which the chosen soil would hold less than the
-// water balance's floor of 0.01 is refused: theta(PSI) = SM0 exp(-GAM (ln PSI)^2)
-// below 0.01 concentrates the soil solution beyond the float range.
+// water balance's floor of 0.01 is refused: the soil solution's EC, ECe SM0 /
+// theta(PSI), would grow beyond the float range.
 bool drier_than_the_floor(float psi) {
   if (!(con::text_to_number(S.PSOPT) > 1)) return false;  // PS1: no soil chosen
-  const float lnpsi = std::log(psi);
-  return !(S.GAM * lnpsi * lnpsi <= std::log(S.SM0 / 0.01f));
+  return !(soil::theta(psi) >= 0.01f);
 }
 
 void ask_water_state() {

@@ -24,6 +24,7 @@
 #include "console/files.h"
 #include "simulator/inputs/library.h"
 #include "simulator/procedures.h"
+#include "simulator/soil/hydraulics.h"
 #include "simulator/state.h"
 
 namespace verda {
@@ -64,9 +65,8 @@ std::string soil_fault() {
   for (const Parameter& p : PARAMETERS)
     if (!std::isfinite(*p.value)) return "A PARAMETER IS NOT A FINITE NUMBER";
   if (!(S.SM0 > 0.05f)) return "SM0 MUST EXCEED 0.05";
-  // The suction of the driest root zone, exp(sqrt(ln(SM0/0.01)/GAM)).
-  const float dry = std::exp(std::pow(std::log(S.SM0 / 0.01f) / S.GAM, 0.5f));
-  if (!(S.GAM > 0) || !std::isfinite(dry))
+  // The suction of the driest root zone.
+  if (!(S.GAM > 0) || !std::isfinite(soil::suction(0.01f)))
     return "GAM IS TOO SMALL: NO FINITE SUCTION FOR A DRY SOIL";
   // Beyond 1 the soil solution of a nearly saturated start concentrates
   // beyond the float range (its EC grows as exp(GAM (ln PSI)^2)).
