@@ -15,15 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view all = fuzz::as_text(data, size);
   // Names and answers reach the screen; a path could reach any file.
   if (fuzz::mentions_non_finite(all) || all.find('/') != std::string_view::npos) return -1;
-  const size_t nl = std::min(all.find('\n'), all.size());
-  fuzz::write_file("SOILS.DAT", all.substr(std::min(nl + 1, all.size())));
-  std::vector<std::string> answers{"SOILS.DAT", "N"};  // a bare name: the screen shows it
-  for (std::string_view a = all.substr(0, nl); answers.size() < 40;) {
-    const size_t bar = std::min(a.find('|'), a.size());
-    answers.emplace_back(a.substr(0, bar));
-    if (bar == a.size()) break;
-    a.remove_prefix(bar + 1);
-  }
+  const std::vector<std::string> answers = fuzz::dialogue_on_file(all, "SOILS.DAT");
   con::VirtualScreen screen(answers);
   con::use(screen);
   S = verda::State{};

@@ -71,6 +71,22 @@ inline std::vector<std::string> lines(std::string_view data, size_t max = 200) {
   return out;
 }
 
+// A dialogue on a library file: the first line of the data holds the answers
+// typed after the file name and "N" (separated by '|', at most 40), the rest
+// is written as the file `name`. Returns all the answers, the name first.
+inline std::vector<std::string> dialogue_on_file(std::string_view data, const std::string& name) {
+  const size_t nl = std::min(data.find('\n'), data.size());
+  write_file(name, data.substr(std::min(nl + 1, data.size())));
+  std::vector<std::string> answers{name, "N"};  // a bare name: the screen shows it
+  for (std::string_view a = data.substr(0, nl); answers.size() < 40;) {
+    const size_t bar = std::min(a.find('|'), a.size());
+    answers.emplace_back(a.substr(0, bar));
+    if (bar == a.size()) break;
+    a.remove_prefix(bar + 1);
+  }
+  return answers;
+}
+
 // Where on the screen a non-finite number shows: "nan" or "inf" in any
 // letter case as a word of its own, with no letter on either side (the
 // number forms "NaN", "INF", "-INF", "%INF" of a picture, printf's "nan"),

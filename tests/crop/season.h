@@ -13,6 +13,7 @@
 #include "simulator/procedures.h"
 #include "simulator/state.h"
 #include "tests/crop/crop_fixture.h"
+#include "tests/season_loop.h"
 
 namespace crop_testing {
 
@@ -107,40 +108,14 @@ inline void start(float plantday, float seed, float mort) {
   S.RELDEV = 0, S.DVR = 0, S.DEVSUM = 0;
 }
 
-enum class End { Mature, LowTemperature, YearOnField };
+using season_loop::End;
 
-// The days from planting to maturity in the order of the daily loop; `each`
-// sees the state at the end of every grown day; `next_year` loads the
-// following weather year.
+// The days from planting to maturity in the order of the daily loop, without
+// water limitation; `each` sees the state at the end of every grown day;
+// `next_year` loads the following weather year.
 inline End run_season(const std::function<void()>& each, const std::function<void()>& next_year) {
-  using verda::S;
-  using verda::ix;
-  for (;;) {
-    verda::daily_astronomy();
-    const float tmin = S.TMIN[ix(S.DAY)];
-    S.NCOLD = tmin > S.Tlow ? 0 : S.NCOLD + S.DT;
-    if (S.NCOLD > 10 || (tmin < -2 && tmin < S.Tlow)) return End::LowTemperature;
-    verda::canopy_energy_balance();
-    verda::canopy_correction();
-    verda::development_first_half();
-    verda::leaf_area();
-    verda::max_assimilation();
-    verda::canopy_assimilation();
-    S.CFWATER = 1;
-    S.CFWDAY[ix(S.CROPDAY)] = 1;
-    verda::growth();
-    each();
-    if (S.RELDEV >= 1) return End::Mature;
-    S.DAY = S.DAY + S.DT;
-    if (S.DAY > S.NDAYS) {
-      S.NEWYEAR = 1;
-      S.DAY = S.DAY - S.NDAYS;
-      S.NDAYSprev = S.NDAYS;
-      next_year();
-    }
-    S.CROPDAY = S.CROPDAY + S.DT;
-    if (S.CROPDAY > S.NDAYS) return End::YearOnField;
-  }
+  return season_loop::run({.water = season_loop::no_water_limit, .after_day = each,
+                           .next_year = next_year});
 }
 
 }  // namespace crop_testing

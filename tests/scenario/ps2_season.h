@@ -15,6 +15,7 @@
 
 #include "simulator/procedures.h"
 #include "simulator/state.h"
+#include "tests/season_loop.h"
 #include "tests/support.h"
 
 namespace ps2_season {
@@ -166,37 +167,14 @@ inline void set_up(const Files& f, testing_support::Dialogue& d) {
   verda::start_of_run();
 }
 
-enum class End { Mature, Stopped };
+using season_loop::End;
 
 // The days in the daily loop's order with the water and salt balance; every
-// stop test of the loop ends the season as `Stopped`. `before` sees the state
-// right before the balance, `after` the state at the end of the grown day.
+// stop test of the loop, and the end of the weather year, ends the season as
+// `Stopped`. `before` sees the state right before the balance, `after` the
+// state at the end of the grown day.
 inline End run_season(const std::function<void()>& before, const std::function<void()>& after) {
-  using verda::S;
-  using verda::ix;
-  for (;;) {
-    verda::daily_astronomy();
-    const float tmin = S.TMIN[ix(S.DAY)];
-    S.NCOLD = tmin > S.Tlow ? 0 : S.NCOLD + S.DT;
-    if (S.NCOLD > 10 || (tmin < -2 && tmin < S.Tlow)) return End::Stopped;
-    verda::canopy_energy_balance();
-    verda::canopy_correction();
-    verda::development_first_half();
-    verda::leaf_area();
-    verda::max_assimilation();
-    verda::canopy_assimilation();
-    before();
-    verda::water_balance();
-    if (S.STOP == 5) return End::Stopped;
-    if (S.NZT >= std::floor(S.PSIcrit / 1000 + 0.5f) && S.SEED != 0) return End::Stopped;
-    if (S.FLOODTOL != 1 && S.NWET >= 20) return End::Stopped;
-    verda::growth();
-    after();
-    if (S.RELDEV >= 1) return End::Mature;
-    S.DAY = S.DAY + S.DT;
-    if (S.DAY > S.NDAYS) return End::Stopped;  // the season stays in one year
-    S.CROPDAY = S.CROPDAY + S.DT;
-  }
+  return season_loop::run({.water = verda::water_balance, .before_water = before, .after_day = after});
 }
 
 }  // namespace ps2_season
