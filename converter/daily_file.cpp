@@ -25,34 +25,47 @@ float evaporation_written(float value) {
 }
 
 // What VERDA reads back must be the value held: finite, and no more digits
-// than the number form keeps.
-bool reads_back(float v) {
+// than the number form keeps. A value k / scale with k whole and |k| up to
+// EXACT_STEPS always does (every such k is tried by the tests), so only
+// larger values need their text made and read, which costs far more than
+// the rest of a station's year.
+bool reads_back(float v, float scale) {
+  if (std::fabs(v * scale) <= EXACT_STEPS) return true;
   return std::isfinite(v) && static_cast<float>(con::text_to_number(con::number_form(v))) == v;
+}
+
+[[noreturn]] void refuse(const std::string& what, const std::string& file) {
+  con::fatal(what + " cannot be written", file);
 }
 
 }  // namespace
 
-std::vector<std::vector<con::Item>> daily_lines(State& S, const std::string& file) {
-  static const char* const names[] = {"day", "TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
-  auto refuse = [&](const std::string& what) { con::fatal(what + " cannot be written", file); };
+void check_position(const State& S, const std::string& file) {
   for (float v : {S.LAT, S.LON, S.ALT})
-    if (!std::isfinite(v)) refuse("The station's position");
+    if (!std::isfinite(v)) refuse("The station's position", file);
+}
 
+DayValues day_values(State& S, int J, const std::string& file) {
+  static const char* const names[] = {"day", "TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
+  static const float scales[] = {1, 100, 100, 1000, 100, 1000, 10, 1000};
   auto& d = S.day;
+  d.E0[J] = evaporation_written(d.E0[J]);
+  d.ET0[J] = evaporation_written(d.ET0[J]);
+  const DayValues values = {static_cast<float>(J), cut(d.TMAX[J], 100), cut(d.TMIN[J], 100),
+                            cut(d.PREC[J], 1000),  cut(d.RHA[J], 100),  d.E0[J],
+                            cut(d.SUNH[J], 10),    d.ET0[J]};
+  for (int k = 0; k < 8; ++k)
+    if (!reads_back(values[k], scales[k])) refuse(std::string(names[k]) + " of day " + std::to_string(J), file);
+  return values;
+}
+
+std::vector<std::vector<con::Item>> daily_lines(State& S, const std::string& file) {
+  check_position(S, file);
   std::vector<std::vector<con::Item>> lines;
   lines.push_back({S.SNAME, S.LAT, S.LON, S.ALT});
   for (int J = 1; J <= NDAYS; ++J) {
-    d.E0[J] = evaporation_written(d.E0[J]);
-    d.ET0[J] = evaporation_written(d.ET0[J]);
-    const float values[] = {static_cast<float>(J), cut(d.TMAX[J], 100), cut(d.TMIN[J], 100),
-                            cut(d.PREC[J], 1000),  cut(d.RHA[J], 100),  d.E0[J],
-                            cut(d.SUNH[J], 10),    d.ET0[J]};
-    std::vector<con::Item> line;
-    for (int k = 0; k < 8; ++k) {
-      if (!reads_back(values[k])) refuse(std::string(names[k]) + " of day " + std::to_string(J));
-      line.emplace_back(values[k]);
-    }
-    lines.push_back(std::move(line));
+    const DayValues values = day_values(S, J, file);
+    lines.emplace_back(values.begin(), values.end());
   }
   return lines;
 }

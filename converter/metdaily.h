@@ -163,6 +163,17 @@ Year daily_year(const climba::DataSet& data, float RECNO);
 // replace the daily values held in S). A value that is not finite or would
 // not read back as written is the fault "<what> cannot be written" on `file`.
 std::vector<std::vector<con::Item>> daily_lines(State& S, const std::string& file);
+// The same in two steps, for a caller that wants the numbers rather than the
+// text: the fault of a header that cannot be written, then the day number
+// and the seven values of day J (1 ... 365) as the file carries them; the
+// days are taken in order, as the file is written.
+void check_position(const State& S, const std::string& file);
+using DayValues = std::array<float, 8>;
+DayValues day_values(State& S, int J, const std::string& file);
+// Values k / scale (k whole, scale 1, 10, 100 or 1000 as the file's decimals
+// make them) up to this many steps from 0 read back without their text
+// being tried.
+constexpr float EXACT_STEPS = 100000;
 // The file's bytes exactly as write_daily_file() writes them (CR LF line
 // ends, a byte 26 at the end).
 std::string daily_file_text(State& S, const std::string& file);
