@@ -49,8 +49,8 @@
 #include <string>
 #include <vector>
 
-#include "simulator/procedures.h"
-#include "simulator/state.h"
+#include "simulator/scenario/dialogue.h"
+#include "simulator/season.h"
 #include "tests/scenario/ps2_season.h"
 #include "tests/support.h"
 
@@ -77,15 +77,15 @@ struct Day {
   std::string not_finite;  // names of the quantities that are NaN or infinite
 };
 
-struct Season {
-  End end = End::Stopped;
+struct Days {
+  Outcome end = Outcome::Growing;
   std::vector<Day> days;
   const Day& on(int k) const { return days.at(k - 1); }
   int length() const { return static_cast<int>(days.size()); }
 };
 
 // Every quantity of the day's state and balance, by name.
-std::vector<std::pair<const char*, float>> quantities() {
+std::vector<std::pair<const char*, float>> quantities(const State& S) {
   const int k = ix(S.CROPDAY);
   return {{"PSI", S.PSI},         {"SS", S.SS},           {"ZT", S.ZT},
           {"EQRD", S.EQRD},       {"ROOTD", S.ROOTD},     {"THETA", S.THETA},
@@ -96,48 +96,45 @@ std::vector<std::pair<const char*, float>> quantities() {
           {"INFCAP", S.INFCAP},   {"INFIL", S.INFIL},     {"RUNOFF", S.RUNOFF},
           {"CAPRISE", S.CAPRISE}, {"PERCOL", S.PERCOL},   {"RSOIL", S.RSOIL},
           {"TRW", S.TRW},         {"TRA", S.TRA},         {"DZT", S.DZT},
-          {"CAPQ", S.CAPQ},       {"ECSW", S.ECSW[k + 1]}, {"ECEDAY", S.ECEDAY[k + 1]},
+          {"ECSW", S.ECSW[k + 1]}, {"ECEDAY", S.ECEDAY[k + 1]},
           {"LAI", S.LAI},         {"TDM", S.TDM},         {"T24", S.T24},
           {"TRPOT", S.TRPOT},     {"PGASS", S.PGASS},     {"RELDEV", S.RELDEV}};
 }
 
-// The season in-process, every day recorded.
-Season run_in_process(const Files& files, testing_support::Dialogue& dialogue) {
-  S = State{};
-  set_up(files, dialogue);
-  Season season;
-  Day d;
-  season.end = run_season(
-      [&] {
-        d = Day{};
-        d.k = ix(S.CROPDAY);
-        d.prec = S.PREC[ix(S.DAY)];
-        d.irr = S.IRR[d.k];
-        d.ecwirr = S.ECWIRR[d.k];
-        d.psi0 = d.k == 1 ? S.PSIint : S.PSI;
-        d.ss0 = S.SS;
-        d.zt0 = S.ZT;
-        d.salt0 = S.SALT;
-      },
-      [&] {
-        const int k = d.k;
-        d.ecsw = S.ECSW[k];
-        d.ecsw_before = S.ECSW[k - 1];
-        d.theta = S.THETA, d.psi = S.PSI, d.eqrd = S.EQRD, d.eqrdprev = S.EQRDprev;
-        d.ss = S.SS, d.zt = S.ZT;
-        d.evsa = S.EVSA, d.zevap = S.ZEVAP, d.psimid = S.PSIMID, d.thsurf = S.THSURF;
-        d.infcap = S.INFCAP, d.runoff = S.RUNOFF, d.infil = S.INFIL;
-        d.caprise = S.CAPRISE, d.percol = S.PERCOL, d.trpot = S.TRPOT, d.tra = S.TRA;
-        d.cfwater = S.CFWATER;
-        d.salt = S.SALT, d.ecsw_next = S.ECSW[k + 1], d.ece_next = S.ECEDAY[k + 1];
-        d.lai = S.LAIDAY[k], d.ece = S.ECEDAY[k], d.livsleaf = S.LIVSDAY[k];
-        d.sroot = S.SROOTDAY[k], d.sstem = S.SSTEMDAY[k], d.sso = S.SSODAY[k];
-        d.tdm = S.TDMDAY[k], d.cfw = S.CFWDAY[k];
-        for (const auto& [name, value] : quantities())
-          if (!std::isfinite(value)) d.not_finite += std::string(name) + " ";
-        season.days.push_back(d);
-      });
-  return season;
+// The season built from the files' values, every day recorded. The state
+// before a day's water balance is the one the day before left (on crop day
+// 1 the answers).
+Days run_in_process(const Files& files) {
+  verda::Season season = ps2_season::season(files);
+  Days days;
+  days.end = season.run([&](const State& S, Outcome) {
+    Day d;
+    const int k = d.k = ix(S.CROPDAY);
+    d.prec = S.PREC[ix(S.DAY)];
+    d.irr = S.IRR[k];
+    d.ecwirr = S.ECWIRR[k];
+    const Day* before = days.days.empty() ? nullptr : &days.days.back();
+    d.psi0 = before ? before->psi : S.PSIint;
+    d.ss0 = before ? before->ss : S.SSint;
+    d.zt0 = before ? before->zt : S.ZTint;
+    d.salt0 = before ? before->salt : 0;
+    d.ecsw = S.ECSW[k];
+    d.ecsw_before = S.ECSW[k - 1];
+    d.theta = S.THETA, d.psi = S.PSI, d.eqrd = S.EQRD, d.eqrdprev = S.EQRDprev;
+    d.ss = S.SS, d.zt = S.ZT;
+    d.evsa = S.EVSA, d.zevap = S.ZEVAP, d.psimid = S.PSIMID, d.thsurf = S.THSURF;
+    d.infcap = S.INFCAP, d.runoff = S.RUNOFF, d.infil = S.INFIL;
+    d.caprise = S.CAPRISE, d.percol = S.PERCOL, d.trpot = S.TRPOT, d.tra = S.TRA;
+    d.cfwater = S.CFWATER;
+    d.salt = S.SALT, d.ecsw_next = S.ECSW[k + 1], d.ece_next = S.ECEDAY[k + 1];
+    d.lai = S.LAIDAY[k], d.ece = S.ECEDAY[k], d.livsleaf = S.LIVSDAY[k];
+    d.sroot = S.SROOTDAY[k], d.sstem = S.SSTEMDAY[k], d.sso = S.SSODAY[k];
+    d.tdm = S.TDMDAY[k], d.cfw = S.CFWDAY[k];
+    for (const auto& [name, value] : quantities(S))
+      if (!std::isfinite(value)) d.not_finite += std::string(name) + " ";
+    days.days.push_back(d);
+  });
+  return days;
 }
 
 // Moisture at suction psi (double precision, for the budgets).
@@ -163,20 +160,20 @@ double drying_layer(const Day& d) {
 class Ps2Season : public ::testing::Test {
  protected:
   void SetUp() override {
-    season = run_in_process(files, dialogue);
-    ASSERT_EQ(season.end, End::Mature);
+    season = run_in_process(files);
+    ASSERT_EQ(season.end, Outcome::Matured);
   }
   // The whole program on the same files; its transcript.
   std::string run_program() {
-    S = State{};
+    D = Session{};
     testing_support::Dialogue program{program_answers(files)};
-    run_verda();
+    run_verda(D);
     EXPECT_EQ(program.screen.answers_left(), 0u);
     return program.screen.transcript();
   }
   Files files;
-  testing_support::Dialogue dialogue;
-  Season season;
+  Session D;  // the program's
+  Days season;
 };
 
 TEST_F(Ps2Season, WaterAndSaltBudgetsCloseEveryDay) {
@@ -266,7 +263,7 @@ TEST_F(Ps2Season, EveryDayStaysWithinPhysicalBounds) {
 }
 
 // Crop days without rain or irrigation from `from` to `to`.
-void expect_dry(const Season& s, int from, int to) {
+void expect_dry(const Days& s, int from, int to) {
   for (int k = from; k <= to; ++k) {
     EXPECT_EQ(s.on(k).prec, 0) << k;
     EXPECT_EQ(s.on(k).irr, 0) << k;
@@ -287,7 +284,7 @@ TEST_F(Ps2Season, CfwaterFallsInTheDrySpellAndRecoversAfterIrrigation) {
   // After each irrigation that follows a stressed day the crop recovers
   // within three days.
   int relieved = 0;
-  for (const Irrigation& irr : IRRIGATIONS) {
+  for (const ps2_season::Irrigation& irr : IRRIGATIONS) {
     const float before = season.on(irr.cropday - 1).cfwater;
     if (before == 1) continue;
     float best = 0;
@@ -348,7 +345,7 @@ std::string report_row(int label, const Day& d, double cfwater) {
 // The table of a cycle of up to 209 days: crop day 1, every tenth crop day
 // with CFWATER averaged from its day to the day before the next row (never
 // the last day), and the last day with its own CFWATER, labelled one day on.
-std::string report_table(const Season& s) {
+std::string report_table(const Days& s) {
   const int n = s.length();
   std::string table = report_row(PLANTDAY, s.on(1), s.on(1).cfw) + "\n";
   for (int k = 11; k < n; k += 10) {
@@ -362,6 +359,7 @@ std::string report_table(const Season& s) {
 
 TEST_F(Ps2Season, TheProgramRunsTheSameSeason) {
   const std::string transcript = run_program();
+  const State& S = D.season->state();
   const int n = season.length();
   ASSERT_LE(n, 209);  // a row every tenth day
   ASSERT_EQ(S.CROPDAY, n);
@@ -435,7 +433,7 @@ TEST_F(Ps2Season, Report) {
 // day 44 and the 3.2 cm of rain on crop days 57 to 59 never reach the root
 // zone; the irrigation's salt is booked all the same.
 TEST_F(Ps2Season, DISABLED_IrrigationWaterReachesTheRootZone) {
-  for (const Irrigation& irr : IRRIGATIONS) {
+  for (const ps2_season::Irrigation& irr : IRRIGATIONS) {
     const Day& d = season.on(irr.cropday);
     // Most of the application enters on the day or, from the surface
     // storage, the next day; the root zone gets wetter.

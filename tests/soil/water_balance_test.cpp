@@ -18,13 +18,13 @@ namespace {
 
 class WaterBalance : public ::testing::Test {
  protected:
-  void SetUp() override { soil_test::worked_day(); }
+  void SetUp() override { soil_test::worked_day(S); }
   // A later crop day whose root zone starts at moisture `theta`: the state
   // as yesterday's balance would have left it.
   void later_day(float theta, float psios = 1000) {
     S.CROPDAY = 2;
     S.DAY = FIRST_DAY + 1;
-    soil_test::weather(FIRST_DAY + 1, 1.5f, 0.6f, 0.5f);
+    soil_test::weather(S, FIRST_DAY + 1, 1.5f, 0.6f, 0.5f);
     S.PSI = static_cast<float>(std::exp(std::sqrt(std::log(0.45 / theta) / 0.0117)));
     S.PSIOS = psios;
     S.PSITOT = S.PSI + S.PSIOS;
@@ -33,10 +33,11 @@ class WaterBalance : public ::testing::Test {
     S.ROOTD = 13.6f;
     S.RELDEV = 0.03f;
   }
+  State S;
 };
 
 TEST_F(WaterBalance, WorkedCropDay) {
-  water_balance();
+  const bool drowned = water_balance(S);
   // The day's total suction, seen through the humidity of soil air (PSITOT
   // itself already holds tomorrow's).
   EXPECT_NEAR(soil::psiair(S.RHSOIL, 20), 1373, 1);
@@ -66,7 +67,7 @@ TEST_F(WaterBalance, WorkedCropDay) {
   EXPECT_FLOAT_EQ(S.RELDEV, 0.01f);  // development is not advanced here
   EXPECT_EQ(S.NZT, 0);
   EXPECT_EQ(S.NWET, 0);
-  EXPECT_EQ(S.STOP, 0);
+  EXPECT_FALSE(drowned);
 }
 
 // The worked day with more water on the surface. The drying layer takes up
@@ -83,10 +84,10 @@ TEST_F(WaterBalance, SurfaceStorageAndRunoff) {
       {0, 0.5f, 0, 0.5f, 0.5f, 0, 0, "the storage drains into the spare capacity"},
   };
   for (const Case& c : cases) {
-    soil_test::worked_day();
+    soil_test::worked_day(S);
     S.PREC[FIRST_DAY] = c.prec;
     S.SS = c.ss;
-    water_balance();
+    water_balance(S);
     EXPECT_NEAR(S.WSUP, c.wsup, 2e-4) << c.what;
     EXPECT_NEAR(S.INFIL, c.infil, 2e-4) << c.what;
     EXPECT_NEAR(S.SSFLOW, c.ssflow, 2e-4) << c.what;
@@ -110,7 +111,7 @@ TEST_F(WaterBalance, WetnessDecidesTheTranspiration) {
     SetUp();
     later_day(c.theta);
     S.NWET = 5;
-    water_balance();
+    water_balance(S);
     EXPECT_NEAR(S.CFWATER, c.cfwater, 2e-3) << c.theta;
     EXPECT_FLOAT_EQ(S.CFWDAY[2], S.CFWATER);
     EXPECT_EQ(S.NWET, c.nwet) << c.theta;
@@ -120,7 +121,7 @@ TEST_F(WaterBalance, WetnessDecidesTheTranspiration) {
   later_day(0.4f);
   S.PSI = 5;
   S.PSITOT = 5 + S.PSIOS;
-  water_balance();
+  water_balance(S);
   EXPECT_EQ(S.TRA, 0);
   EXPECT_EQ(S.NWET, 1);
 }
@@ -132,14 +133,13 @@ TEST_F(WaterBalance, ShallowFixedWaterTableWaterlogsForTwentyDays) {
   const float cap = S.SM0 - 0.04f;
   // The suction round trip of the cap lands below it in float arithmetic,
   // which is what the comparison must see through.
-  ASSERT_LT(soil::theta(soil::suction(cap)), cap);
+  ASSERT_LT(soil::theta(S, soil::suction(S, cap)), cap);
   S.ZTint = S.ZT = 25;
-  S.WTMODE = "F";
+  S.WTMODE = WaterTable::Fixed;
   S.DVR = 0;
   S.PREC[FIRST_DAY] = 0;
   std::vector<float> nwet;
-  run_days(25, {}, [&](int) { nwet.push_back(S.NWET); });
-  ASSERT_EQ(S.STOP, 0);
+  ASSERT_FALSE(run_days(S, 25, {}, [&](int) { nwet.push_back(S.NWET); }));
   ASSERT_EQ(nwet.size(), 25u);
   EXPECT_EQ(nwet[0], 0);  // day 1 starts at theta(200 hPa)
   for (int d = 2; d <= 21; ++d) EXPECT_EQ(nwet[d - 1], d - 1) << "crop day " << d;
@@ -155,7 +155,7 @@ TEST_F(WaterBalance, ZeroUptakeDaysAreCounted) {
   S.PREC[FIRST_DAY] = 0;
   S.LAI = 0;
   std::vector<float> nzt;
-  run_days(4, {}, [&](int) {
+  run_days(S, 4, {}, [&](int) {
     nzt.push_back(S.NZT);
     EXPECT_EQ(S.TRW, 0);
     EXPECT_EQ(S.CFWATER, 0);
@@ -177,7 +177,7 @@ TEST_F(WaterBalance, TotalSuctionLandingOnPSIcritAllowsNoUptake) {
     later_day(0.2f);
     S.PSITOT = c.psitot;
     S.NZT = 2;
-    water_balance();
+    water_balance(S);
     EXPECT_EQ(S.NZT, c.nzt) << c.psitot;
     EXPECT_EQ(S.TRW == 0, c.nzt == 3) << c.psitot;
   }
@@ -189,10 +189,9 @@ TEST_F(WaterBalance, WaterTableAtTheRootZoneDrownsTheCrop) {
   for (float zt : {11.0f, 5.0f}) {
     SetUp();
     S.ZTint = S.ZT = zt;
-    S.WTMODE = "F";
+    S.WTMODE = WaterTable::Fixed;
     S.SS = 0.5f;
-    water_balance();
-    EXPECT_EQ(S.STOP, 5) << zt;
+    EXPECT_TRUE(water_balance(S)) << zt;
     EXPECT_EQ(S.SS, 0.5f) << zt;  // the rest of the step did not run
     EXPECT_EQ(S.ZT, zt);
   }
@@ -201,24 +200,22 @@ TEST_F(WaterBalance, WaterTableAtTheRootZoneDrownsTheCrop) {
   SetUp();
   S.SEED = 0;
   S.ZTint = S.ZT = 5;
-  S.WTMODE = "F";
+  S.WTMODE = WaterTable::Fixed;
   S.SS = 0.5f;
-  water_balance();
-  EXPECT_EQ(S.STOP, 0);
+  EXPECT_FALSE(water_balance(S));
   EXPECT_EQ(S.CAPRISE, 0);
   EXPECT_EQ(S.PERCOL, 0);
   EXPECT_EQ(S.SS, 0);
   EXPECT_FLOAT_EQ(S.RELDEV, 0.01f);
-  run_days(10, [](int) { S.SEED = 0; });
-  EXPECT_EQ(S.STOP, 0);
+  EXPECT_FALSE(run_days(S, 10, [&](int) { S.SEED = 0; }));
 }
 
 TEST_F(WaterBalance, FixedWaterTableAnswers) {
   // Capillary rise would lower a variable table by 2 cm on the worked day.
   for (const char* mode : {"F", "f", "V", "v", ""}) {
     SetUp();
-    S.WTMODE = mode;
-    water_balance();
+    S.WTMODE = water_table(mode);
+    water_balance(S);
     const bool fixed = std::string(mode) == "F" || std::string(mode) == "f";
     EXPECT_NEAR(S.ZT, fixed ? 150 : 152, 0.05) << '"' << mode << '"';
   }
@@ -235,8 +232,8 @@ TEST_F(WaterBalance, FallowSubsoilWater) {
     S.ROOTD = 60;
     S.EQRD = 34.4f;
     S.RELDEV = 0.3f;
-    S.FALLOW = fallow ? "y" : "N";
-    water_balance();
+    S.FALLOW = fallow != 0;
+    water_balance(S);
     EXPECT_NEAR(S.ROOTD, 65.8f, 1e-4);
     EXPECT_NEAR(S.EQRD, 34.8f, 1e-4);
     theta[fallow] = S.THETA;
@@ -244,8 +241,8 @@ TEST_F(WaterBalance, FallowSubsoilWater) {
   EXPECT_NEAR(theta[1] - theta[0], 0.042913f, 2e-6);
   // Roots above 50 cm reach no such subsoil.
   SetUp();
-  S.FALLOW = "Y";
-  water_balance();
+  S.FALLOW = true;
+  water_balance(S);
   EXPECT_NEAR(S.THETA, 0.333f, 5e-4);
 }
 
@@ -264,19 +261,19 @@ TEST_F(WaterBalance, DaysWithoutADryingLayer) {
     SetUp();
     S.RHA[FIRST_DAY] = c.rha;
     S.ECe = c.ece;
-    water_balance();
+    water_balance(S);
     EXPECT_EQ(S.ZEVAP, 0) << c.what;
     EXPECT_EQ(S.EVSA, 0) << c.what;
     EXPECT_FLOAT_EQ(S.WSUP, 1.5f) << c.what;
     EXPECT_FLOAT_EQ(S.INFIL, 1.5f) << c.what;
-    EXPECT_FLOAT_EQ(S.THSURF, soil::theta(200)) << c.what;  // the root zone's
+    EXPECT_FLOAT_EQ(S.THSURF, soil::theta(S, 200)) << c.what;  // the root zone's
     EXPECT_TRUE(std::isfinite(S.KMID) && std::isfinite(S.QLIQ) && std::isfinite(S.INFCAP))
         << c.what;
   }
   // Saturated air: no demand at all.
   SetUp();
   S.RHA[FIRST_DAY] = 1;
-  water_balance();
+  water_balance(S);
   EXPECT_EQ(S.EVS0, 0);
   EXPECT_EQ(S.EVSP, 0);
   EXPECT_EQ(S.PSIATM, 0);
@@ -288,7 +285,7 @@ TEST_F(WaterBalance, DryAirWithoutHumidity) {
   for (float rha : {0.0f, -0.2f}) {
     SetUp();
     S.RHA[FIRST_DAY] = rha;
-    water_balance();
+    water_balance(S);
     EXPECT_NEAR(S.PSIATM, 6232690, 5) << rha;
     EXPECT_GT(S.ZEVAP, 0);
     EXPECT_TRUE(std::isfinite(S.EVSA) && std::isfinite(S.THETA));
@@ -299,13 +296,13 @@ TEST_F(WaterBalance, DryingLayerReachingTheRootZoneBottom) {
   // Under a dense canopy the drying layer deepens; make the root zone
   // exactly as deep as it.
   S.LAI = 3;
-  water_balance();
+  water_balance(S);
   const float zevap = S.ZEVAP;
   SetUp();
   S.LAI = 3;
   S.ROOTmax = 2 * zevap;
   S.DEVroot = 0.001f;  // roots at full depth: EQRD = ROOTmax / 2
-  water_balance();
+  water_balance(S);
   ASSERT_EQ(S.ZEVAP, zevap);
   ASSERT_EQ(S.EQRDprev, 10);
   EXPECT_TRUE(std::isfinite(S.QLIQ));
