@@ -70,7 +70,9 @@ std::optional<Production> production(double value) {
 
 bool planting_day_within(double day, float NDAYS) { return !(day < 1 || day > NDAYS); }
 
-float planting_day(double day) { return std::nearbyint(static_cast<float>(day)); }
+// The typed number is rounded, not its float: 100.50000001 is nearer 101,
+// its float is 100.5.
+float planting_day(double day) { return static_cast<float>(std::nearbyint(day)); }
 
 bool drier_than_the_floor(const SoilParameters& soil, float psi) {
   return !(soil::theta(soil, psi) >= 0.01f);
@@ -119,8 +121,8 @@ std::optional<Refusal> refusal(const Management& m, float NDAYS, const SoilParam
   if (auto r = outside("PSIint", m.PSIint, PSI_MIN, PSI_MAX)) return r;
   if (drier_than_the_floor(soil, m.PSIint))
     return Refusal{"PSIint", "PSIint is drier than the soil can hold"};
-  if (auto r = outside("ASSC", m.ASSC, -WATER_MAX, WATER_MAX)) return r;
-  if (auto r = outside("SSint", m.SSint, -WATER_MAX, WATER_MAX)) return r;
+  if (auto r = outside("ASSC", m.ASSC, 0, WATER_MAX)) return r;
+  if (auto r = outside("SSint", m.SSint, 0, m.ASSC)) return r;
   if (auto r = outside("ZTint", m.ZTint, -DEPTH_MAX, DEPTH_MAX)) return r;
   if (auto r = outside("ECwg", m.ECwg, 0, EC_MAX)) return r;
   return std::nullopt;

@@ -73,11 +73,12 @@ void ask_water_state(Session& D) {
     D.PSIint = ask_float("");
   } while (!initial_suction_within(D.PSIint) || drier_than_the_floor(D, D.PSIint));
   con::println();
-  D.ASSC = ask_within(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ",
-                      -WATER_MAX, WATER_MAX);
+  // A negative capacity would drain the storage into the soil every day, and
+  // a storage outside the capacity would create water.
+  D.ASSC = ask_within(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ", 0,
+                      WATER_MAX);
   con::println();
-  D.SSint = ask_within(" * SPECIFY THE INITIAL SURFACE STORAGE (SSint, in cm): ", -WATER_MAX,
-                       WATER_MAX);
+  D.SSint = ask_within(" * SPECIFY THE INITIAL SURFACE STORAGE (SSint, in cm): ", 0, D.ASSC);
   con::println();
   D.ZTint = ask_within(" * SPECIFY THE INITIAL WATER TABLE DEPTH (ZTint, in cm): ", -DEPTH_MAX,
                        DEPTH_MAX);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct Irrigation {
   int cropday;
   float cm, ec;
 };
-inline const Irrigation IRRIGATIONS[] = {{44, 6, 1}, {77, 6, 1}, {90, 5.5f, 1}};
+inline const Irrigation IRRIGATIONS[] = {{44, 6, 1}, {84, 6, 1}, {90, 5.5f, 1}};
 
 inline float rain_on(int day) {
   for (const Rain& r : RAIN)
@@ -135,11 +136,12 @@ inline std::vector<std::string> crop_answers(const Files& f) { return {f.crops, 
 inline std::vector<std::string> soil_answers(const Files& f) {
   return {f.soils, "n", "1", "n", num(ECE), "n"};
 }
-inline std::vector<std::string> initial_answers() {
+inline std::vector<std::string> initial_answers(
+    std::span<const Irrigation> irrigations = IRRIGATIONS) {
   std::vector<std::string> a{num(PLANTDAY), num(SEED), num(MORT), num(PSIINT), num(ASSC),
                              num(SSINT),    num(ZTINT), "V",      num(ECWG),   "n",
-                             "n",           "y",        num(std::size(IRRIGATIONS))};
-  for (const Irrigation& i : IRRIGATIONS) a = a + std::vector<std::string>{
+                             "n",           "y",        num(irrigations.size())};
+  for (const Irrigation& i : irrigations) a = a + std::vector<std::string>{
                                               num(i.cropday), num(i.cm), num(i.ec)};
   return a + std::vector<std::string>{"n"};
 }
@@ -153,8 +155,9 @@ inline std::vector<std::string> program_answers(const Files& f) {
          std::vector<std::string>{"", "n"};
 }
 
-// The season from the files' values and the same answers.
-inline verda::Season season(const Files& f) {
+// The season from the files' values and the same answers, with the
+// scenario's irrigation or another schedule.
+inline verda::Season season(const Files& f, std::span<const Irrigation> irrigations = IRRIGATIONS) {
   verda::Management m;
   m.PS = verda::Production::PS2;
   m.PLANTDAY = PLANTDAY, m.SEED = SEED, m.MORT = MORT;
@@ -163,8 +166,8 @@ inline verda::Season season(const Files& f) {
   m.WTMODE = verda::WaterTable::Variable;
   m.ECwg = ECWG;
   m.FALLOW = false;
-  m.NIRR = static_cast<float>(std::size(IRRIGATIONS));
-  for (const Irrigation& i : IRRIGATIONS)
+  m.NIRR = static_cast<float>(irrigations.size());
+  for (const Irrigation& i : irrigations)
     verda::answers::add_application(m, static_cast<float>(i.cropday), i.cm, i.ec);
   return verda::Season(verda::read_weather(f.site + "88.DAT"), verda::read_crop(f.crops, 1),
                        verda::read_soil(f.soils, 1), m);
