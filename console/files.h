@@ -57,6 +57,8 @@ class InFile {
   void open(const std::string& name);
   void close();
   const std::string& name() const { return name_; }
+  // The line the next item is read from, 1 for the first line.
+  int line() const { return line_; }
 
   // True when no data remain before the physical end or a byte 26.
   bool eof();
@@ -82,6 +84,7 @@ class InFile {
   std::string name_;
   int ahead_ = NONE;  // the byte peek() has read and get() has not taken
   std::size_t line_length_ = 0;  // bytes taken since the last line end
+  int line_ = 1;
   static constexpr int NONE = -2;
 };
 
