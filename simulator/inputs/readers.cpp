@@ -35,24 +35,24 @@ auto reading(const std::string& file, Read read) {
   }
 }
 
-[[noreturn]] void refuse(const std::string& reason, const con::InFile& f, int line) {
-  throw InputFault(reason, f.name(), line);
+[[noreturn]] void refuse(const std::string& reason, const std::string& file, int line) {
+  throw InputFault(reason, file, line);
 }
 
-void finite(const char* name, float value, const std::string& where, const con::InFile& f,
+void finite(const char* name, float value, const std::string& where, const std::string& file,
             int line) {
-  if (!std::isfinite(value)) refuse(std::string(name) + where + " is not a finite number", f, line);
+  if (!std::isfinite(value)) refuse(std::string(name) + where + " is not a finite number", file, line);
 }
 
 // A value the model's formulas cannot take (the long-wave loss raises the
 // temperature to the fourth power; a negative humidity has no vapour
 // pressure).
 void within(const char* name, float value, float low, float high, const std::string& where,
-            const con::InFile& f, int line) {
+            const std::string& file, int line) {
   if (!(value >= low && value <= high))
     refuse(std::string(name) + " " + con::number_form(value) + where + " outside " +
                con::number_form(low) + " to " + con::number_form(high),
-           f, line);
+           file, line);
 }
 
 void read_header(con::InFile& f, WeatherYear& W) {
@@ -61,10 +61,7 @@ void read_header(con::InFile& f, WeatherYear& W) {
   W.LAT = f.read_number();
   W.LON = f.read_number();
   W.ALT = f.read_number();
-  finite("LAT", W.LAT, "", f, line);
-  finite("LON", W.LON, "", f, line);
-  finite("ALT", W.ALT, "", f, line);
-  within("LAT", W.LAT, -90, 90, "", f, line);
+  check_weather_header(W, line);
 }
 
 void read_day(con::InFile& f, WeatherYear& W) {
@@ -72,21 +69,37 @@ void read_day(con::InFile& f, WeatherYear& W) {
   W.NDAYS = f.read_number();
   // The arrays have room for days 1 to 366 only.
   if (!(W.NDAYS > 0 && W.NDAYS < 367) || ix(W.NDAYS) < 1 || ix(W.NDAYS) > 366)
-    refuse("Day number " + con::number_form(W.NDAYS) + " outside 1 to 366", f, line);
+    refuse("Day number " + con::number_form(W.NDAYS) + " outside 1 to 366", W.file, line);
   const int d = ix(W.NDAYS);
-  struct Item {
+  for (DayArray* a : {&W.TMAX, &W.TMIN, &W.PREC, &W.RHA, &W.E0, &W.SUNH, &W.ET0})
+    (*a)[d] = f.read_number();
+  check_weather_day(W, d, line);
+}
+
+}  // namespace
+
+void check_weather_header(const WeatherYear& W, int line) {
+  finite("LAT", W.LAT, "", W.file, line);
+  finite("LON", W.LON, "", W.file, line);
+  finite("ALT", W.ALT, "", W.file, line);
+  within("LAT", W.LAT, -90, 90, "", W.file, line);
+}
+
+void check_weather_day(WeatherYear& W, int d, int line) {
+  const struct {
     const char* name;
-    DayArray& values;
-  } items[] = {{"TMAX", W.TMAX}, {"TMIN", W.TMIN}, {"PREC", W.PREC}, {"RHA", W.RHA},
-               {"E0", W.E0},     {"SUNH", W.SUNH}, {"ET0", W.ET0}};
-  for (Item& i : items) i.values[d] = f.read_number();
+    float value;
+  } items[] = {{"TMAX", W.TMAX[d]}, {"TMIN", W.TMIN[d]}, {"PREC", W.PREC[d]}, {"RHA", W.RHA[d]},
+               {"E0", W.E0[d]},     {"SUNH", W.SUNH[d]}, {"ET0", W.ET0[d]}};
   const std::string where = " of day " + std::to_string(d);
-  for (const Item& i : items) finite(i.name, i.values[d], where, f, line);
-  within("TMAX", W.TMAX[d], -100, 100, where, f, line);
-  within("TMIN", W.TMIN[d], -100, 100, where, f, line);
-  within("RHA", W.RHA[d], 0, 10, where, f, line);
+  for (const auto& i : items) finite(i.name, i.value, where, W.file, line);
+  within("TMAX", W.TMAX[d], -100, 100, where, W.file, line);
+  within("TMIN", W.TMIN[d], -100, 100, where, W.file, line);
+  within("RHA", W.RHA[d], 0, 10, where, W.file, line);
   W.SUPPLIED[d] = true;
 }
+
+namespace {
 
 void skip_to(con::InFile& f, float chosen, int record_lines) {
   for (float k = 1; k <= chosen - 1; k += 1)

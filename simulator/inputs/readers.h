@@ -19,6 +19,12 @@ constexpr int SOIL_LINES = 5;   // lines of a soil record
 
 // One year of daily weather; `file` is the name given.
 WeatherYear read_weather(const std::string& file);
+// The reader's checks of the header and of day d (read from `line` of
+// W.file), for a year made without its file: a value that is not finite or
+// that the model cannot take is an InputFault. A day that passes is marked
+// supplied.
+void check_weather_header(const WeatherYear& W, int line);
+void check_weather_day(WeatherYear& W, int d, int line);
 
 // The first item of every record of a crop or soil file (element 0 is
 // empty), found by counting whole lines.
