@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -951,6 +952,10 @@ TEST(EndedRuns, SigtermLeavesNoTemporaryFile) {
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit memory{rlim_t{512} << 20, rlim_t{512} << 20};   // as MEMORY_LIMIT
+    setrlimit(RLIMIT_AS, &memory);
+#endif
     if (chdir(dir.path().c_str()) == 0) execl(STATFIND.c_str(), STATFIND.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
