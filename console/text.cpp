@@ -3,14 +3,16 @@
 // Rounding is done on the exact decimal value of the binary number, with a
 // dropped first digit of 5 or more rounding up, so that ties such as the
 // float 10000005 go up, not to the even neighbour as printf's own rounding
-// would do.
+// would do. Nothing here depends on the C locale (std::to_chars and
+// std::from_chars, strtod only in the "C" locale): a host process that sets
+// LC_NUMERIC changes no digit and no point.
 #include "console/text.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ struct Digits {
 constexpr int GUARD_DIGITS = 10;
 bool undecided(const std::string& rest) { return rest == "5" + std::string(GUARD_DIGITS - 1, '0'); }
 
-// The first `count` significant digits of |value| as printf rounds them, and
+// The first `count` significant digits of |value|, correctly rounded, and
 // the exponent of the first one.
 std::string scientific_digits(double value, int count, int& exp10) {
   std::vector<char> buf(count + 16);
@@ -49,7 +51,9 @@ std::string scientific_digits(double value, int count, int& exp10) {
   all += buf[0];
   const char* p = buf.data() + 2;
   while (*p != 'e') all += *p++;
-  exp10 = std::atoi(p + 1);
+  const char* e = p + 1;
+  if (*e == '+') ++e;  // from_chars reads no "+" sign
+  std::from_chars(e, end, exp10);
   return all;
 }
 
@@ -79,9 +83,8 @@ Digits significant(double value, int keep, int exact_digits) {
 std::string exponent_form(const Digits& d) {
   std::string s(1, d.digits[0]);
   if (d.digits.size() > 1) s += "." + d.digits.substr(1);
-  char e[16];
-  std::snprintf(e, sizeof e, "E%c%02d", d.exp10 < 0 ? '-' : '+', std::abs(d.exp10));
-  return s + e;
+  const int e = std::abs(d.exp10);
+  return s + (d.exp10 < 0 ? "E-" : "E+") + (e < 10 ? "0" : "") + std::to_string(e);
 }
 
 std::string non_finite(double value) {
@@ -121,12 +124,14 @@ double number_value(std::string_view t) {
   std::string s(t);
   for (char& c : s)
     if (c == 'D' || c == 'd') c = 'E';
-  // from_chars reads no "+" sign and leaves a value out of range to strtod.
+  // from_chars reads no "+" sign and leaves a value out of range to strtod
+  // in the "C" locale, which gives it as +-HUGE_VAL or 0.
   const std::size_t plus = s[0] == '+' ? 1 : 0;
   double value = 0;
   const auto r = std::from_chars(s.data() + plus, s.data() + s.size(), value);
   if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return value;
-  return std::strtod(s.c_str(), nullptr);  // out of range gives +-HUGE_VAL or 0
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtod_l(s.c_str(), nullptr, c_locale);
 }
 
 }  // namespace
@@ -181,8 +186,9 @@ std::string picture(std::string_view pic, double value) {
   std::string all(buf.data(), end);
   std::size_t dot = all.find('.');
   if (undecided(all.substr(dot + 1 + decimals))) {
-    std::snprintf(buf.data(), buf.size(), "%.*f", EXACT_DIGITS, std::fabs(value));
-    all = buf.data();
+    const auto exact = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                                     std::chars_format::fixed, EXACT_DIGITS).ptr;
+    all.assign(buf.data(), exact);
     dot = all.find('.');
   }
   std::string digits = all.substr(0, dot) + all.substr(dot + 1, decimals);
