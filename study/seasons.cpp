@@ -190,32 +190,45 @@ struct RecordFile {
 
 // ---- The scenario as the model's inputs ----------------------------------------
 
-struct Resolved {
-  std::string PSOPT, SITEYEAR;
-  float year = 0;
-  WeatherSlot* weather = nullptr;
+// The weather of a site and year: its file and the next year's.
+struct WeatherOf {
+  WeatherSlot* year = nullptr;
   WeatherSlot* next = nullptr;
+  std::string SITEYEAR;  // the site and year digits, as the report shows them
+};
+
+struct Resolved {
+  std::string PSOPT;
+  float year = 0;
+  const WeatherOf* weather = nullptr;
   const CropParameters* crop = nullptr;
-  SoilParameters soil;  // empty in PS1
+  const SoilParameters* soil = nullptr;
   Management m;
 };
+
+const SoilParameters NO_SOIL{};
 
 struct Seasons::Impl {
   const Study& study;
   std::map<std::string, std::unique_ptr<WeatherSlot>> weather;  // by path
   std::map<std::string, RecordFile> records;                    // by path
+  // What the values of the study resolve to, found by the values' identity:
+  // filled while the scenarios are checked, only read while they run.
+  std::map<std::tuple<const Value*, const Value*, const Value*>, WeatherOf> weather_of;
+  std::map<std::pair<const Value*, const Value*>, const CropParameters*> crop_of;
+  std::map<std::pair<const Value*, const Value*>, const SoilParameters*> soil_of;
   mutable std::mutex sums_mutex;
   mutable std::map<std::string, std::string> sums;              // name -> SHA-256
 
   explicit Impl(const Study& s) : study(s) {}
 
   [[noreturn]] void fail(const Scenario& s, Key key, const std::string& what) const {
-    const std::optional<Value>& v = at(s.values, key);
+    const Value* v = s.value(key);
     throw StudyError(study.located(v ? v->at : s.at, study.where(s) + ": " + what));
   }
 
   const Value& need(const Scenario& s, Key key) const {
-    const std::optional<Value>& v = at(s.values, key);
+    const Value* v = s.value(key);
     if (!v) fail(s, key, std::string(name_of(key)) + " is not given");
     return *v;
   }
@@ -231,14 +244,10 @@ struct Seasons::Impl {
     sums[f.name] = sha256(read_file(f.path));
   }
 
-  // The weather file of `site` and `year`: SITE + year digits + ".DAT" in
+  // The weather file of a site and year: SITE + year digits + ".DAT" in
   // `weather_dir`, as the dialogue names it.
-  WeatherSlot* weather_slot(const Scenario& s, float year) {
-    const std::optional<Value>& dir = at(s.values, Key::weather_dir);
-    const std::string stem = (fs::path(dir ? dir->text : ".") / need(s, Key::site).text).string();
+  WeatherSlot* weather_slot(const std::string& stem, float year) {
     const FileName f = file_name(stem + con::number_text(year).substr(1) + ".DAT");
-    // Found without a change of the map once every scenario has been checked,
-    // so that seasons can resolve their scenarios on any thread.
     auto it = weather.find(f.path);
     if (it == weather.end()) {
       it = weather.emplace(f.path, std::make_unique<WeatherSlot>()).first;
@@ -258,6 +267,22 @@ struct Seasons::Impl {
         w.fault = e.what();
       }
     });
+  }
+
+  const WeatherOf& weather_for(const Scenario& s) {
+    const Value* dir = s.value(Key::weather_dir);
+    const Value& site = need(s, Key::site);
+    const Value& year = need(s, Key::year);
+    auto key = std::make_tuple(dir, &site, &year);
+    auto it = weather_of.find(key);
+    if (it != weather_of.end()) return it->second;
+    const std::string stem = (fs::path(dir ? dir->text : ".") / site.text).string();
+    const float y = static_cast<float>(year.number);
+    WeatherOf w{weather_slot(stem, y), weather_slot(stem, y + 1),
+                site.text + con::number_text(y).substr(1)};
+    load(*w.year);
+    if (!w.year->year) fail(s, Key::site, w.year->fault);
+    return weather_of.emplace(key, std::move(w)).first->second;
   }
 
   RecordFile& record_file(const Scenario& s, Key file_key, int lines) {
@@ -309,79 +334,71 @@ struct Seasons::Impl {
     return found;
   }
 
-  const CropParameters& crop(const Scenario& s) {
-    RecordFile& file = record_file(s, Key::crop_file, verda::CROP_LINES);
-    const int k = record_number(s, Key::crop, file, "crop");
-    auto it = file.crops.find(k);
-    if (it == file.crops.end()) {
-      CropParameters c;
-      try {
-        c = verda::read_crop(file_name(need(s, Key::crop_file).text).path, static_cast<float>(k));
-      } catch (const InputFault& e) {
-        fail(s, Key::crop, fault_text(e, file_name(need(s, Key::crop_file).text).name));
-      }
-      const std::string fault = verda::crop_fault(c);
-      if (!fault.empty()) fail(s, Key::crop, "crop " + c.CROPNAME + " cannot be used: " + fault);
-      it = file.crops.emplace(k, std::move(c)).first;
+  // A record of a crop or soil file, read and checked once.
+  template <class Record, class Read, class Fault>
+  const Record* record(const Scenario& s, Key file_key, Key key, int lines, const char* what,
+                       std::map<int, Record> RecordFile::*cache, Read read, Fault fault) {
+    RecordFile& file = record_file(s, file_key, lines);
+    const int k = record_number(s, key, file, what);
+    std::map<int, Record>& records = file.*cache;
+    auto it = records.find(k);
+    if (it != records.end()) return &it->second;
+    const FileName f = file_name(need(s, file_key).text);
+    Record r;
+    try {
+      r = read(f.path, static_cast<float>(k));
+    } catch (const InputFault& e) {
+      fail(s, key, fault_text(e, f.name));
     }
-    return it->second;
+    const std::string why = fault(r);
+    if (!why.empty()) fail(s, key, std::string(what) + " " + name_of_record(r) + " cannot be used: " + why);
+    return &records.emplace(k, std::move(r)).first->second;
   }
 
-  SoilParameters soil(const Scenario& s) {
-    RecordFile& file = record_file(s, Key::soil_file, verda::SOIL_LINES);
-    const int k = record_number(s, Key::soil, file, "soil");
-    auto it = file.soils.find(k);
-    if (it == file.soils.end()) {
-      SoilParameters p;
-      try {
-        p = verda::read_soil(file_name(need(s, Key::soil_file).text).path, static_cast<float>(k));
-      } catch (const InputFault& e) {
-        fail(s, Key::soil, fault_text(e, file_name(need(s, Key::soil_file).text).name));
-      }
-      const std::string fault = verda::soil_fault(p);
-      if (!fault.empty()) fail(s, Key::soil, "soil " + p.SOILNAME + " cannot be used: " + fault);
-      it = file.soils.emplace(k, std::move(p)).first;
-    }
-    return it->second;
+  static const std::string& name_of_record(const CropParameters& c) { return c.CROPNAME; }
+  static const std::string& name_of_record(const SoilParameters& p) { return p.SOILNAME; }
+
+  const CropParameters* crop(const Scenario& s) {
+    const auto key = std::make_pair(&need(s, Key::crop_file), &need(s, Key::crop));
+    auto it = crop_of.find(key);
+    if (it != crop_of.end()) return it->second;
+    const CropParameters* c = record(s, Key::crop_file, Key::crop, verda::CROP_LINES, "crop",
+                                     &RecordFile::crops, verda::read_crop, verda::crop_fault);
+    return crop_of.emplace(key, c).first->second;
+  }
+
+  const SoilParameters* soil(const Scenario& s) {
+    const auto key = std::make_pair(&need(s, Key::soil_file), &need(s, Key::soil));
+    auto it = soil_of.find(key);
+    if (it != soil_of.end()) return it->second;
+    const SoilParameters* p = record(s, Key::soil_file, Key::soil, verda::SOIL_LINES, "soil",
+                                     &RecordFile::soils, verda::read_soil, verda::soil_fault);
+    return soil_of.emplace(key, p).first->second;
   }
 
   float number(const Scenario& s, Key key) const {
     return static_cast<float>(need(s, key).number);
   }
 
-  // The key a refusal of the dialogue's checks concerns.
-  static Key refused_key(const std::string& name) {
-    if (auto k = find_key(name)) return *k;
-    return Key::irrigation;
-  }
-
   // Everything checked; the values as the dialogue takes the answers.
   Resolved resolve(const Scenario& s) {
     Resolved r;
     const Value& psopt = need(s, Key::PSOPT);
-    const std::optional<verda::Production> ps = verda::answers::production(psopt.number);
-    if (!ps || (psopt.number != 1 && psopt.number != 2)) fail(s, Key::PSOPT, "PSOPT must be 1 or 2");
-    r.PSOPT = shown(psopt);
-    r.m.PS = *ps;
+    if (psopt.number != 1 && psopt.number != 2) fail(s, Key::PSOPT, "PSOPT must be 1 or 2");
+    r.PSOPT = psopt.number == 1 ? "1" : "2";
+    r.m.PS = *verda::answers::production(psopt.number);
     const bool ps2 = r.m.PS == verda::Production::PS2;
-    for (const KeyInfo* k : {&info(Key::crop_file), &info(Key::crop), &info(Key::PLANTDAY),
-                             &info(Key::SEED), &info(Key::MORT)})
-      need(s, k->key);
+    for (Key k : {Key::crop_file, Key::crop, Key::PLANTDAY, Key::SEED, Key::MORT}) need(s, k);
     if (ps2)
       for (int k = 0; k < KEY_COUNT; ++k)
         if (info(static_cast<Key>(k)).ps2 && info(static_cast<Key>(k)).required)
           need(s, static_cast<Key>(k));
 
+    r.weather = &weather_for(s);
     r.year = number(s, Key::year);
-    r.SITEYEAR = need(s, Key::site).text + con::number_text(r.year).substr(1);
-    r.weather = weather_slot(s, r.year);
-    r.next = weather_slot(s, r.year + 1);
-    load(*r.weather);
-    if (!r.weather->year) fail(s, Key::site, r.weather->fault);
-    const float NDAYS = r.weather->year->NDAYS;
-
-    r.crop = &crop(s);
-    if (ps2) r.soil = soil(s);
+    const float NDAYS = r.weather->year->year->NDAYS;
+    r.crop = crop(s);
+    r.soil = ps2 ? soil(s) : &NO_SOIL;
 
     Management& m = r.m;
     m.PLANTDAY = number(s, Key::PLANTDAY);
@@ -399,25 +416,25 @@ struct Seasons::Impl {
         fail(s, Key::WTMODE, "WTMODE must be \"F\" (fixed) or \"V\" (variable), not " +
                                  shown(need(s, Key::WTMODE)));
       m.WTMODE = verda::water_table(mode);
-      if (const std::optional<Value>& f = at(s.values, Key::FALLOW)) m.FALLOW = f->boolean;
+      if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
     }
-    if (auto refusal = verda::answers::refusal(m, NDAYS, r.soil)) {
-      const Key key = refused_key(refusal->name);
+    if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
+      const Key key = *find_key(refusal->name);
       fail(s, key, refusal->reason + ", not " + shown(need(s, key)));
     }
     m.PLANTDAY = verda::answers::planting_day(m.PLANTDAY);
     if (ps2) {
       m.ECe = verda::answers::saturation_extract_ec(m.ECe);
-      if (const std::optional<Value>& irrigation = at(s.values, Key::irrigation)) {
+      if (const Value* irrigation = s.value(Key::irrigation)) {
         for (const Application& a : irrigation->schedule) {
           const float day = static_cast<float>(a.day), amount = static_cast<float>(a.amount),
                       ec = static_cast<float>(a.ECw);
           if (auto refusal = verda::answers::application_refusal(day, amount, ec, NDAYS)) {
             // An EC set by [vary] is refused where it stands.
             Position where = irrigation->at;
-            for (std::size_t i = 0; i < s.varied.size(); ++i)
-              if (study.varied_keys()[i] == Key::ECw && refusal->name == "ECw")
-                where = s.varied[i].at;
+            const std::vector<Key> varied = study.varied_keys();
+            for (std::size_t i = 0; i < varied.size(); ++i)
+              if (varied[i] == Key::ECw && refusal->name == "ECw") where = s.varied[i]->at;
             throw StudyError(study.located(where, study.where(s) + ": " + refusal->reason));
           }
           verda::answers::add_application(m, day, amount, ec);
@@ -519,17 +536,17 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   row.field(s.name);
   std::size_t v = 0;
   for (Key k : impl.study.varied_keys()) {
-    if (!own_column(k)) row.field(plain(s.varied[v]));
+    if (!own_column(k)) row.field(plain(*s.varied[v]));
     ++v;
   }
   row.field(impl.need(s, Key::site).text);
-  row.field(shown(*at(s.values, Key::year)));
+  row.field(shown(impl.need(s, Key::year)));
   row.field(r.crop->CROPNAME);
-  row.field(r.soil.SOILNAME);
+  row.field(r.soil->SOILNAME);
   row.field(r.PSOPT);
   try {
-    WeatherSlot& next = *r.next;
-    verda::Season season(*r.weather->year, *r.crop, r.soil, r.m,
+    WeatherSlot& next = *r.weather->next;
+    verda::Season season(*r.weather->year->year, *r.crop, *r.soil, r.m,
                          [&impl, &next]() -> const WeatherYear& { return impl.next_year(next); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
@@ -538,14 +555,18 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
     });
     const State& S = season.state();
     out.outcome = outcome_of(o);
-    const verda::Page page = verda::end_page(r.PSOPT, r.SITEYEAR, S, o);
-    if (report) {
-      out.report = verda::plain_text(page);
-      // The next screen's clear ends the last line of a stop screen.
-      if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
+    std::string message;
+    if (report || o != verda::Outcome::Matured) {
+      const verda::Page page = verda::end_page(r.PSOPT, r.weather->SITEYEAR, S, o);
+      if (report) {
+        out.report = verda::plain_text(page);
+        // The next screen's clear ends the last line of a stop screen.
+        if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
+      }
+      if (o != verda::Outcome::Matured) message = stop_message(page);
     }
     row.field(outcome_name(out.outcome));
-    row.field(o == verda::Outcome::Matured ? "" : stop_message(page));
+    row.field(message);
     const int last = t.days;  // the last crop day whose records exist
     row.number(S.CROPDAY);
     row.number(S.DAY);
