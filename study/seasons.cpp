@@ -6,6 +6,11 @@
 // and soil files, the dialogue's checks of the answers, the irrigation
 // schedule entered application by application. The weather, crop and soil
 // files are read once per study; the values read are shared read-only.
+//
+// In a regional study the site is a station of the region and its weather
+// the climatological year METDAILY makes for it (study/region.h), that year
+// again past its end; the report shows the station's name as its site, and
+// year and YEAR are empty.
 #include "study/seasons.h"
 
 #include <cmath>
@@ -18,6 +23,7 @@
 #include "simulator/soil/hydraulics.h"
 #include "study/numbers.h"
 #include "study/output.h"
+#include "study/region.h"
 #include "study/sha256.h"
 
 namespace study {
@@ -127,13 +133,15 @@ void add_day(Totals& t, const State& S) {
 
 // ---- Daily rows ---------------------------------------------------------------
 
-void daily_row(std::string& out, std::int64_t id, float year, const State& S) {
+// `year` is the scenario's year, none for a climatological one.
+void daily_row(std::string& out, std::int64_t id, std::optional<float> year, const State& S) {
   const int d = verda::ix(S.CROPDAY);
   const bool ps2 = S.PS == verda::Production::PS2;
   Row r;
   r.text = std::to_string(id);
   r.number(S.CROPDAY);
-  r.number(year + S.NEWYEAR);
+  if (year) r.number(*year + S.NEWYEAR);
+  else r.empty();
   r.number(S.DAY);
   r.number(S.RELDEV);
   for (float v : {S.LAIDAY[d], S.SLEAFDAY[d], S.LIVSDAY[d], S.SROOTDAY[d], S.SSTEMDAY[d],
@@ -199,8 +207,8 @@ struct WeatherOf {
 
 struct Resolved {
   std::string PSOPT;
-  float year = 0;
-  const WeatherOf* weather = nullptr;
+  std::optional<float> year;           // none for a station's climatological year
+  const WeatherOf* weather = nullptr;  // of a site and year
   const CropParameters* crop = nullptr;
   const SoilParameters* soil = nullptr;
   Management m;
@@ -394,9 +402,15 @@ struct Seasons::Impl {
         if (info(static_cast<Key>(k)).ps2 && info(static_cast<Key>(k)).required)
           need(s, static_cast<Key>(k));
 
-    r.weather = &weather_for(s);
-    r.year = number(s, Key::year);
-    const float NDAYS = r.weather->year->year->NDAYS;
+    // A station's year is METDAILY's, always of 365 days; it is made when the
+    // first of the station's scenarios runs, and a station METDAILY stops on
+    // is a scenario that cannot run, not an error of the study.
+    float NDAYS = metdaily::NDAYS;
+    if (!s.station) {
+      r.weather = &weather_for(s);
+      r.year = number(s, Key::year);
+      NDAYS = r.weather->year->year->NDAYS;
+    }
     r.crop = crop(s);
     r.soil = ps2 ? soil(s) : &NO_SOIL;
 
@@ -459,6 +473,8 @@ Seasons::~Seasons() = default;
 void Seasons::check(const Scenario& s) { impl_->resolve(s); }
 
 std::map<std::string, std::string> Seasons::checksums() const {
+  if (const Region* region = impl_->study.region())
+    for (const Region::File& f : region->files()) impl_->checksum({f.path, f.name});
   std::lock_guard lock(impl_->sums_mutex);
   return impl_->sums;
 }
@@ -467,7 +483,9 @@ std::string Seasons::summary_header() const {
   std::string h = "scenario,name";
   for (Key k : impl_->study.varied_keys())
     if (!own_column(k)) h += std::string(",") + name_of(k);
-  h += ",site,year,crop,soil,PSOPT,outcome,message";
+  h += ",site,year";
+  if (impl_->study.region()) h += ",station,station_name,LAT,LON,ALT";
+  h += ",crop,soil,PSOPT,outcome,message";
   for (const char* c : SUMMARY_NUMBERS) h += std::string(",") + c;
   return h + "\n";
 }
@@ -539,15 +557,43 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
     if (!own_column(k)) row.field(plain(*s.varied[v]));
     ++v;
   }
-  row.field(impl.need(s, Key::site).text);
-  row.field(shown(impl.need(s, Key::year)));
+  const Region* region = impl.study.region();
+  const RegionStation* station = s.station ? &region->station(*s.station) : nullptr;
+  // The site text of the row and of the report.
+  std::string site;
+  if (station) {
+    site = station->record.SNAME;
+    row.field(site);
+    row.empty();
+    row.number(station->RNO);
+    if (station->found) {
+      row.field(station->record.SNAME);
+      for (float v : {station->record.LAT, station->record.LON, station->record.ALT}) row.number(v);
+    } else {
+      row.empty(4);
+    }
+  } else {
+    site = r.weather->SITEYEAR;
+    row.field(impl.need(s, Key::site).text);
+    row.field(shown(impl.need(s, Key::year)));
+  }
   row.field(r.crop->CROPNAME);
   row.field(r.soil->SOILNAME);
   row.field(r.PSOPT);
   try {
-    WeatherSlot& next = *r.weather->next;
-    verda::Season season(*r.weather->year->year, *r.crop, *r.soil, r.m,
-                         [&impl, &next]() -> const WeatherYear& { return impl.next_year(next); });
+    verda::NextYear next_year;
+    const WeatherYear* year = nullptr;
+    if (station) {
+      const StationWeather& w = region->weather(*s.station);
+      if (!w.error.empty()) throw std::runtime_error(w.error);
+      year = &w.year;
+      next_year = [year]() -> const WeatherYear& { return *year; };
+    } else {
+      WeatherSlot& next = *r.weather->next;
+      year = &*r.weather->year->year;
+      next_year = [&impl, &next]() -> const WeatherYear& { return impl.next_year(next); };
+    }
+    verda::Season season(*year, *r.crop, *r.soil, r.m, next_year);
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
       add_day(t, S);
@@ -557,7 +603,7 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
     out.outcome = outcome_of(o);
     std::string message;
     if (report || o != verda::Outcome::Matured) {
-      const verda::Page page = verda::end_page(r.PSOPT, r.weather->SITEYEAR, S, o);
+      const verda::Page page = verda::end_page(r.PSOPT, site, S, o);
       if (report) {
         out.report = verda::plain_text(page);
         // The next screen's clear ends the last line of a stop screen.
@@ -570,7 +616,8 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
     const int last = t.days;  // the last crop day whose records exist
     row.number(S.CROPDAY);
     row.number(S.DAY);
-    row.number(r.year + S.NEWYEAR);
+    if (r.year) row.number(*r.year + S.NEWYEAR);
+    else row.empty();
     row.number(t.LAImax);
     for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
                     S.SSODAY[last], S.TDMDAY[last]})

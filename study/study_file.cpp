@@ -6,6 +6,9 @@
 #include <sstream>
 #include <toml++/toml.h>
 
+#include "study/numbers.h"
+#include "study/region.h"
+
 namespace study {
 namespace fs = std::filesystem;
 
@@ -149,6 +152,76 @@ class Reader {
     return v;
   }
 
+  // [defaults.weather]: the folder of the CLIMBA files and either the box
+  // STATFIND would select or the record numbers METDAILY would be given.
+  WeatherTable weather_table(const toml::key& key, const toml::node& n) const {
+    const toml::table* t = n.as_table();
+    if (!t) fail(position_of(n), "weather must be a table: [defaults.weather]");
+    WeatherTable w;
+    w.at = position_of(key);
+    bool climba = false, box = false;
+    for (auto [k, v] : in_file_order(*t)) {
+      const std::string_view name = k->str();
+      if (name == "climba") {
+        if (!v->is_string()) fail(position_of(*v), "climba must be a folder name in double quotes");
+        w.climba = v->as_string()->get();
+        w.climba_at = position_of(*v);
+        climba = true;
+      } else if (name == "box") {
+        w.box = box_of(*v);
+        w.box_at = position_of(*v);
+        box = true;
+      } else if (name == "stations") {
+        w.stations = stations_of(*v);
+        w.stations_at = position_of(*v);
+      } else {
+        fail(position_of(*k), "unknown key \"" + std::string(name) +
+                                  "\" in [defaults.weather] (it has climba, and box or stations)");
+      }
+    }
+    if (!climba) fail(w.at, "[defaults.weather] needs climba, the folder of STATIONS and the PAR files");
+    if (box && !w.stations.empty())
+      fail(w.stations_at, "[defaults.weather] takes box or stations, not both");
+    if (!box && w.stations.empty())
+      fail(w.at, "[defaults.weather] needs box = [LATMIN, LATMAX, LONMIN, LONMAX] or "
+                 "stations = [record numbers]");
+    return w;
+  }
+
+  // LATMIN, LATMAX, LONMIN, LONMAX, held in single precision as STATFIND
+  // holds the typed answers; a minimum may equal its maximum (no station is
+  // then inside) but not exceed it.
+  statfind::Box box_of(const toml::node& n) const {
+    const toml::array* list = n.as_array();
+    if (!list || list->size() != 4)
+      fail(position_of(n), "box must be [LATMIN, LATMAX, LONMIN, LONMAX] in degrees");
+    float v[4];
+    for (std::size_t i = 0; i < 4; ++i) v[i] = static_cast<float>(number((*list)[i], "box"));
+    const statfind::Box b{v[0], v[1], v[2], v[3]};
+    if (b.LATMIN > b.LATMAX)
+      fail(position_of(n), "box: LATMIN " + number_text(b.LATMIN) + " exceeds LATMAX " + number_text(b.LATMAX));
+    if (b.LONMIN > b.LONMAX)
+      fail(position_of(n), "box: LONMIN " + number_text(b.LONMIN) + " exceeds LONMAX " +
+                               number_text(b.LONMAX) + " (a box cannot cross the 180th meridian)");
+    return b;
+  }
+
+  // Record numbers, held in single precision as METDAILY holds the typed
+  // one; each once.
+  std::vector<float> stations_of(const toml::node& n) const {
+    const toml::array* list = n.as_array();
+    if (!list) fail(position_of(n), "stations must be a list of record numbers");
+    if (list->empty()) fail(position_of(n), "stations is an empty list");
+    std::vector<float> numbers;
+    for (const toml::node& e : *list) {
+      const float RNO = static_cast<float>(number(e, "a station's record number"));
+      if (std::find(numbers.begin(), numbers.end(), RNO) != numbers.end())
+        fail(position_of(e), "station " + number_text(RNO) + " is listed twice");
+      numbers.push_back(RNO);
+    }
+    return numbers;
+  }
+
   [[noreturn]] void unknown(const toml::key& k, const std::string& where) const {
     std::string what = "unknown key \"" + std::string(k.str()) + "\"" + where;
     if (auto near = near_key(k.str())) what += " (did you mean " + std::string(name_of(*near)) + "?)";
@@ -156,9 +229,18 @@ class Reader {
   }
 
   // The keys of [defaults] or of one [[scenario]]: every scenario key but ECw.
-  Values values(const toml::table& t, const std::string& where) const {
+  // [defaults] may hold the table weather (`weather` is then set).
+  Values values(const toml::table& t, const std::string& where,
+                std::optional<WeatherTable>* weather = nullptr) const {
     Values values;
     for (auto [k, n] : in_file_order(t)) {
+      if (k->str() == "weather") {
+        if (!weather)
+          fail(position_of(*k), "weather" + where + ": a region is given once, in [defaults.weather], "
+                                "for every scenario");
+        *weather = weather_table(*k, *n);
+        continue;
+      }
       const std::optional<Key> key = find_key(k->str());
       if (!key || *key == Key::ECw) unknown(*k, where);
       at(values, *key) = value(*key, *n);
@@ -217,7 +299,8 @@ Study Study::parse(const std::string& text, const fs::path& file) {
       r.fail(position_of(*k), "unknown key \"" + std::string(key) + "\"" + where);
     }
   }
-  if (defaults) s.defaults_ = r.values(*defaults, " in [defaults]");
+  std::optional<WeatherTable> weather;
+  if (defaults) s.defaults_ = r.values(*defaults, " in [defaults]", &weather);
   if (scenarios)
     for (const toml::node& t : *scenarios)
       s.scenarios_.push_back({r.values(*t.as_table(), " in [[scenario]]"), position_of(t)});
@@ -239,6 +322,21 @@ Study Study::parse(const std::string& text, const fs::path& file) {
   }
   if (s.combinations_ > MAX_SCENARIOS / static_cast<std::int64_t>(s.scenarios_.size()))
     r.fail({}, "the study has too many scenarios");
+  if (weather) {
+    // The stations are the sites, their years climatological.
+    for (Key k : {Key::site, Key::year, Key::weather_dir}) {
+      const std::string what = std::string(name_of(k)) + " is not used with [defaults.weather]: "
+                               "its stations are the sites, their years climatological";
+      if (const auto& v = at(s.defaults_, k)) r.fail(v->at, what);
+      for (const Entry& e : s.scenarios_)
+        if (const auto& v = at(e.values, k)) r.fail(v->at, what);
+      for (const Axis& a : s.vary_)
+        if (a.key == k) r.fail(a.values.front().at, what);
+    }
+    s.region_ = std::make_shared<const Region>(*weather, file);
+    if (s.count() > MAX_SCENARIOS / static_cast<std::int64_t>(s.region_->size()))
+      r.fail(weather->at, "the study has too many scenarios");
+  }
   return s;
 }
 
@@ -252,6 +350,10 @@ fs::path Study::output() const {
 }
 
 std::int64_t Study::count() const {
+  return per_station() * (region_ ? static_cast<std::int64_t>(region_->size()) : 1);
+}
+
+std::int64_t Study::per_station() const {
   return static_cast<std::int64_t>(scenarios_.size()) * combinations_;
 }
 
@@ -266,7 +368,8 @@ std::vector<Key> Study::varied_keys() const {
 Scenario Study::scenario(std::int64_t id) const {
   Scenario s;
   s.id = id;
-  const std::int64_t index = id - 1;
+  // The station is the slowest of all.
+  const std::int64_t index = (id - 1) % per_station();
   const Entry& entry = scenarios_[static_cast<std::size_t>(index / combinations_)];
   std::int64_t combination = index % combinations_;
   for (std::size_t k = 0; k < KEY_COUNT; ++k) {
@@ -297,6 +400,11 @@ Scenario Study::scenario(std::int64_t id) const {
     }
   }
   s.at = entry.at;
+  if (region_) {
+    s.station = static_cast<std::size_t>((id - 1) / per_station());
+    if (!s.name.empty()) s.name += ' ';
+    s.name += "station=" + number_text(region_->station(*s.station).RNO);
+  }
   return s;
 }
 

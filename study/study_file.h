@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,7 +42,10 @@ struct Scenario {
 
   std::array<const Value*, KEY_COUNT> values{};
   std::optional<Value> irrigation;  // the schedule with the ECw of [vary]
+  std::optional<std::size_t> station;  // in a regional study: its station in region()
 };
+
+class Region;
 
 class Study {
  public:
@@ -62,6 +67,10 @@ class Study {
   Scenario scenario(std::int64_t id) const;  // 1 <= id <= count()
   // The [vary] keys in file order.
   std::vector<Key> varied_keys() const;
+
+  // A regional study's stations ([defaults.weather]); nullptr for a study
+  // of sites and years.
+  const Region* region() const { return region_.get(); }
 
   std::string where(const Scenario& s) const;  // "scenario 3 (irrigated ECw=2)"
   std::string located(Position at, const std::string& what) const {
@@ -85,6 +94,8 @@ class Study {
   std::vector<Entry> scenarios_;
   std::vector<Axis> vary_;
   std::int64_t combinations_ = 1;
+  std::shared_ptr<const Region> region_;
+  std::int64_t per_station() const;  // scenarios of one station (of all, without a region)
 };
 
 }  // namespace study
