@@ -120,31 +120,11 @@ void InFile::close() {
   line_length_ = 0;
 }
 
-// The next byte without taking it; EOF at the physical end and at a byte 26,
-// which stays in place so that the data end there for good. The byte is held
-// in `ahead_` (cheaper than giving it back to the stream).
-int InFile::peek() {
-  if (!file_) return EOF;
-  if (ahead_ == NONE) {
-    ahead_ = getc_unlocked(file_);
-    if (ahead_ == EOF && std::ferror(file_)) fatal("Device I/O error", name_);
-  }
-  return ahead_ == CTRL_Z ? EOF : ahead_;
+void InFile::check_read_error() {
+  if (std::ferror(file_)) fatal("Device I/O error", name_);
 }
 
-int InFile::get() {
-  const int c = peek();
-  if (c != EOF) {
-    ahead_ = NONE;
-    count_line(c);
-  }
-  return c;
-}
-
-void InFile::count_line(int c) {
-  if (is_line_end(c)) line_length_ = 0;
-  else if (++line_length_ > MAX_LINE) fatal("Line too long", name_);
-}
+void InFile::line_too_long() { fatal("Line too long", name_); }
 
 bool InFile::eof() { return peek() == EOF; }
 

@@ -71,21 +71,48 @@ class InFile {
   std::string read_line();
 
  private:
-  int peek();
-  int get();
+  // The next byte without taking it; EOF at the physical end and at a byte
+  // 26, which stays in place so that the data end there for good. The byte
+  // is held in `ahead_`. peek() and get() are defined here, so that the item
+  // loops, which call them for every byte, inline them.
+  int peek() {
+    if (ahead_ == NONE) {
+      if (!file_) return EOF;
+      ahead_ = getc_unlocked(file_);
+      if (ahead_ == EOF) check_read_error();
+    }
+    return ahead_ == CTRL_Z ? EOF : ahead_;
+  }
+  int get() {
+    const int c = peek();
+    if (c != EOF) {
+      ahead_ = NONE;
+      count_line(c);
+    }
+    return c;
+  }
+  // Ends the program once a line exceeds MAX_LINE.
+  void count_line(int c) {
+    if (c == '\r' || c == '\n')
+      line_length_ = 0;
+    else if (++line_length_ > MAX_LINE)
+      line_too_long();
+  }
+  void check_read_error();  // "Device I/O error" when the read failed
+  [[noreturn]] void line_too_long();
   void skip_blanks();
   bool take_line_end();
   void start_item();  // blanks and line ends before an item
   void end_item();    // blanks, then one comma or one line end, after an item
   [[noreturn]] void past_end();
-  void count_line(int c);  // ends the program once a line exceeds MAX_LINE
 
   std::FILE* file_ = nullptr;
   std::string name_;
   int ahead_ = NONE;  // the byte peek() has read and get() has not taken
-  std::size_t line_length_ = 0;  // bytes taken since the last line end
   int line_ = 1;
+  std::size_t line_length_ = 0;  // bytes taken since the last line end
   static constexpr int NONE = -2;
+  static constexpr int CTRL_Z = 26;
 };
 
 // One item of a comma-separated line: a text (written in double quotes) or a

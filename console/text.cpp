@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -119,15 +120,50 @@ std::size_t number_length(std::string_view t) {
   return i;
 }
 
+// The value of a short plain number, the common case of every file, found
+// without converting the text: at most 15 digits and a power of ten of at
+// most 22 are both exact doubles, and their one product or quotient is
+// correctly rounded, as from_chars rounds. False when the text is not such a
+// number.
+bool exact_value(std::string_view t, double& value) {
+  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  const bool negative = t[0] == '-';
+  if (t[0] == '+' || t[0] == '-') ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  for (; i < t.size() && is_digit(t[i]); ++i, ++digits) mantissa = mantissa * 10 + (t[i] - '0');
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && is_digit(t[i]); ++i, ++digits, --scale)
+      mantissa = mantissa * 10 + (t[i] - '0');
+  if (i < t.size()) {  // an exponent of at most two digits
+    std::size_t j = i + 1;
+    const bool minus = t[j] == '-';
+    if (t[j] == '+' || t[j] == '-') ++j;
+    if (t.size() - j > 2) return false;
+    int e = 0;
+    for (; j < t.size(); ++j) e = e * 10 + (t[j] - '0');
+    scale += minus ? -e : e;
+  }
+  if (digits > 15 || scale < -22 || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  value = scale < 0 ? m / POWERS[-scale] : m * POWERS[scale];
+  if (negative) value = -value;
+  return true;
+}
+
 // Value of a text that number_length() accepted in full.
 double number_value(std::string_view t) {
+  double value = 0;
+  if (exact_value(t, value)) return value;
   std::string s(t);
   for (char& c : s)
     if (c == 'D' || c == 'd') c = 'E';
   // from_chars reads no "+" sign and leaves a value out of range to strtod
   // in the "C" locale, which gives it as +-HUGE_VAL or 0.
   const std::size_t plus = s[0] == '+' ? 1 : 0;
-  double value = 0;
   const auto r = std::from_chars(s.data() + plus, s.data() + s.size(), value);
   if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return value;
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});

@@ -39,18 +39,20 @@ auto reading(const std::string& file, Read read) {
   throw InputFault(reason, file, line);
 }
 
-void finite(const char* name, float value, const std::string& where, const std::string& file,
-            int line) {
-  if (!std::isfinite(value)) refuse(std::string(name) + where + " is not a finite number", file, line);
+// " of day 12" after the name of a day's value; nothing for the header.
+std::string of_day(int day) { return day > 0 ? " of day " + std::to_string(day) : ""; }
+
+void finite(const char* name, float value, int day, const std::string& file, int line) {
+  if (!std::isfinite(value)) refuse(name + of_day(day) + " is not a finite number", file, line);
 }
 
 // A value the model's formulas cannot take (the long-wave loss raises the
 // temperature to the fourth power; a negative humidity has no vapour
 // pressure).
-void within(const char* name, float value, float low, float high, const std::string& where,
-            const std::string& file, int line) {
+void within(const char* name, float value, float low, float high, int day, const std::string& file,
+            int line) {
   if (!(value >= low && value <= high))
-    refuse(std::string(name) + " " + con::number_form(value) + where + " outside " +
+    refuse(std::string(name) + " " + con::number_form(value) + of_day(day) + " outside " +
                con::number_form(low) + " to " + con::number_form(high),
            file, line);
 }
@@ -79,23 +81,19 @@ void read_day(con::InFile& f, WeatherYear& W) {
 }  // namespace
 
 void check_weather_header(const WeatherYear& W, int line) {
-  finite("LAT", W.LAT, "", W.file, line);
-  finite("LON", W.LON, "", W.file, line);
-  finite("ALT", W.ALT, "", W.file, line);
-  within("LAT", W.LAT, -90, 90, "", W.file, line);
+  finite("LAT", W.LAT, 0, W.file, line);
+  finite("LON", W.LON, 0, W.file, line);
+  finite("ALT", W.ALT, 0, W.file, line);
+  within("LAT", W.LAT, -90, 90, 0, W.file, line);
 }
 
 void check_weather_day(WeatherYear& W, int d, int line) {
-  const struct {
-    const char* name;
-    float value;
-  } items[] = {{"TMAX", W.TMAX[d]}, {"TMIN", W.TMIN[d]}, {"PREC", W.PREC[d]}, {"RHA", W.RHA[d]},
-               {"E0", W.E0[d]},     {"SUNH", W.SUNH[d]}, {"ET0", W.ET0[d]}};
-  const std::string where = " of day " + std::to_string(d);
-  for (const auto& i : items) finite(i.name, i.value, where, W.file, line);
-  within("TMAX", W.TMAX[d], -100, 100, where, W.file, line);
-  within("TMIN", W.TMIN[d], -100, 100, where, W.file, line);
-  within("RHA", W.RHA[d], 0, 10, where, W.file, line);
+  static constexpr const char* NAMES[] = {"TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
+  const DayArray* const arrays[] = {&W.TMAX, &W.TMIN, &W.PREC, &W.RHA, &W.E0, &W.SUNH, &W.ET0};
+  for (int i = 0; i < 7; ++i) finite(NAMES[i], (*arrays[i])[d], d, W.file, line);
+  within("TMAX", W.TMAX[d], -100, 100, d, W.file, line);
+  within("TMIN", W.TMIN[d], -100, 100, d, W.file, line);
+  within("RHA", W.RHA[d], 0, 10, d, W.file, line);
   W.SUPPLIED[d] = true;
 }
 
