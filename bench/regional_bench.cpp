@@ -3,12 +3,12 @@
 // weather made from METDAILY's steps and read back as VERDA reads the file)
 // against the seasons of its scenarios, one per station, run as verda-study
 // runs them (without daily rows and reports). The scenario is that of the
-// example regional study (data/studies/mediterranean-maize.toml) with the
-// groundwater at 4 mS/cm.
+// example regional study (data/studies/mediterranean-maize.toml).
 //
 // RegionalWeatherShare times both in one iteration and gives the share of
-// the region in the counter "region_share"; the other two time each part
-// alone.
+// the region in the counter "region_share", for one season per station and
+// for the four of the example's [vary]; the other two time each part alone
+// (one season per station).
 
 #include <benchmark/benchmark.h>
 
@@ -24,25 +24,23 @@
 namespace {
 
 // The example regional study over every station: its box replaced by the
-// whole globe, its [vary] left out.
-const std::string& study_text() {
-  static const std::string text = [] {
-    std::ifstream in(std::string(DATA_DIR) + "/studies/mediterranean-maize.toml");
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("[vary]", 0) == 0) break;
-      if (line.rfind("box = ", 0) == 0) line = "box = [-90, 90, -180, 180]";
-      if (line.rfind("ECwg = ", 0) == 0) line = "ECwg = 4";
-      out += line + "\n";
-    }
-    return out;
-  }();
-  return text;
+// whole globe; with its four groundwater ECs under [vary], or with one
+// (4 mS/cm) and no [vary].
+std::string study_text(bool vary) {
+  std::ifstream in(std::string(DATA_DIR) + "/studies/mediterranean-maize.toml");
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (!vary && line.rfind("[vary]", 0) == 0) break;
+    if (line.rfind("box = ", 0) == 0) line = "box = [-90, 90, -180, 180]";
+    if (!vary && line.rfind("ECwg = ", 0) == 0) line = "ECwg = 4";
+    out += line + "\n";
+  }
+  return out;
 }
 
 // The study as if its file stood in the scratch copy of data/studies.
-study::Study read_study() {
-  return study::Study::parse(study_text(), bench::in_scratch("studies/regional.toml"));
+study::Study read_study(bool vary) {
+  return study::Study::parse(study_text(vary), bench::in_scratch("studies/regional.toml"));
 }
 
 double since(std::chrono::steady_clock::time_point start) {
@@ -55,9 +53,9 @@ struct Region {
   std::unique_ptr<study::Study> study;
   double seconds = 0;
 };
-Region region() {
+Region region(bool vary = false) {
   const auto start = std::chrono::steady_clock::now();
-  Region out{std::make_unique<study::Study>(read_study())};
+  Region out{std::make_unique<study::Study>(read_study(vary))};
   const study::Region& r = *out.study->region();
   for (std::size_t i = 0; i < r.size(); ++i)
     if (!r.weather(i).error.empty()) std::abort();
@@ -101,17 +99,21 @@ void RegionalSeasons(benchmark::State& state) {
 }
 
 // Both parts of one study, the region first: the share of the region in
-// the time of the seasons.
+// the time of the seasons, for one season per station (argument 1) and for
+// the example's four (argument 4).
 void RegionalWeatherShare(benchmark::State& state) {
   prepare();
   double region_time = 0, season_time = 0;
+  std::int64_t count = 0;
   for (auto _ : state) {
-    const Region r = region();
+    const Region r = region(state.range(0) > 1);
     region_time += r.seconds;
     study::Seasons runner(*r.study);
     for (std::int64_t id = 1; id <= r.study->count(); ++id) runner.check(r.study->scenario(id));
     season_time += seasons(*r.study, runner);
+    count = r.study->count();
   }
+  state.counters["seasons"] = static_cast<double>(count);
   state.counters["region_share"] = region_time / season_time;
 }
 
@@ -119,4 +121,4 @@ void RegionalWeatherShare(benchmark::State& state) {
 
 BENCHMARK(RegionalWeather)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegionalSeasons)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegionalWeatherShare)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegionalWeatherShare)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -45,28 +45,46 @@ void check_position(const State& S, const std::string& file) {
     if (!std::isfinite(v)) refuse("The station's position", file);
 }
 
-DayValues day_values(State& S, int J, const std::string& file) {
-  static const char* const names[] = {"day", "TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
-  static const float scales[] = {1, 100, 100, 1000, 100, 1000, 10, 1000};
+Daily written_year(State& S, const std::string& file) {
   auto& d = S.day;
-  d.E0[J] = evaporation_written(d.E0[J]);
-  d.ET0[J] = evaporation_written(d.ET0[J]);
-  const DayValues values = {static_cast<float>(J), cut(d.TMAX[J], 100), cut(d.TMIN[J], 100),
-                            cut(d.PREC[J], 1000),  cut(d.RHA[J], 100),  d.E0[J],
-                            cut(d.SUNH[J], 10),    d.ET0[J]};
-  for (int k = 0; k < 8; ++k)
-    if (!reads_back(values[k], scales[k])) refuse(std::string(names[k]) + " of day " + std::to_string(J), file);
-  return values;
+  for (int J = 1; J <= NDAYS; ++J) {
+    d.E0[J] = evaporation_written(d.E0[J]);
+    d.ET0[J] = evaporation_written(d.ET0[J]);
+  }
+  Daily w;
+  // In the order of a day line; E0 and ET0 are written as they now stand.
+  const struct {
+    const char* name;
+    const DaySeries& from;
+    DaySeries& to;
+    float scale;
+    bool cut;
+  } series[] = {{"TMAX", d.TMAX, w.TMAX, 100, true}, {"TMIN", d.TMIN, w.TMIN, 100, true},
+                {"PREC", d.PREC, w.PREC, 1000, true}, {"RHA", d.RHA, w.RHA, 100, true},
+                {"E0", d.E0, w.E0, 1000, false},      {"SUNH", d.SUNH, w.SUNH, 10, true},
+                {"ET0", d.ET0, w.ET0, 1000, false}};
+  // Series by series, so that the days' divisions overlap; then the first
+  // value that cannot be written, day by day as the file is written.
+  bool fine = true;
+  for (const auto& e : series)
+    for (int J = 1; J <= NDAYS; ++J) {
+      e.to[J] = e.cut ? cut(e.from[J], e.scale) : e.from[J];
+      fine = fine && std::fabs(e.to[J] * e.scale) <= EXACT_STEPS;
+    }
+  if (!fine)
+    for (int J = 1; J <= NDAYS; ++J)
+      for (const auto& e : series)
+        if (!reads_back(e.to[J], e.scale)) refuse(std::string(e.name) + " of day " + std::to_string(J), file);
+  return w;
 }
 
 std::vector<std::vector<con::Item>> daily_lines(State& S, const std::string& file) {
   check_position(S, file);
+  const Daily w = written_year(S, file);
   std::vector<std::vector<con::Item>> lines;
   lines.push_back({S.SNAME, S.LAT, S.LON, S.ALT});
-  for (int J = 1; J <= NDAYS; ++J) {
-    const DayValues values = day_values(S, J, file);
-    lines.emplace_back(values.begin(), values.end());
-  }
+  for (int J = 1; J <= NDAYS; ++J)
+    lines.push_back({J, w.TMAX[J], w.TMIN[J], w.PREC[J], w.RHA[J], w.E0[J], w.SUNH[J], w.ET0[J]});
   return lines;
 }
 

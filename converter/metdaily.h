@@ -164,12 +164,11 @@ Year daily_year(const climba::DataSet& data, float RECNO);
 // not read back as written is the fault "<what> cannot be written" on `file`.
 std::vector<std::vector<con::Item>> daily_lines(State& S, const std::string& file);
 // The same in two steps, for a caller that wants the numbers rather than the
-// text: the fault of a header that cannot be written, then the day number
-// and the seven values of day J (1 ... 365) as the file carries them; the
-// days are taken in order, as the file is written.
+// text: the fault of a header that cannot be written, then the seven daily
+// series (days 1 ... 365) as the file carries them, with the fault of the
+// first value, in the order of the file, that cannot be written.
 void check_position(const State& S, const std::string& file);
-using DayValues = std::array<float, 8>;
-DayValues day_values(State& S, int J, const std::string& file);
+Daily written_year(State& S, const std::string& file);
 // Values k / scale (k whole, scale 1, 10, 100 or 1000 as the file's decimals
 // make them) up to this many steps from 0 read back without their text
 // being tried.

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "converter/climba.h"
@@ -77,14 +76,20 @@ class Region {
 
  private:
   struct Slot;
-  StationWeather make(const RegionStation& s) const;
+  void make(const RegionStation& s, StationWeather& w) const;
+
+  // The record numbers of a file in order, each with the place of its first
+  // record, so that a lookup does not walk the file.
+  using Index = std::vector<std::pair<float, std::size_t>>;
+  struct Parameter {
+    const char* file;
+    const std::vector<climba::Monthly>* records;
+    Index index;
+  };
 
   climba::DataSet data_;
-  // The first record of each number in each file, so that a lookup does not
-  // walk the file (as METDAILY's does, the record last read stands for a
-  // number a file lacks: its last record).
-  std::unordered_map<float, std::size_t> stations_index_;
-  std::unordered_map<std::string, std::unordered_map<float, std::size_t>> parameter_index_;
+  Index stations_index_;
+  std::vector<Parameter> parameters_;
   std::vector<RegionStation> stations_;
   std::vector<File> files_;
   std::unique_ptr<Slot[]> slots_;
@@ -95,6 +100,6 @@ class Region {
 // faults: the header as its text reads back, the days cut to the file's
 // decimals, and VERDA's checks of the values. Throws verda::InputFault and
 // con::FileError as reading and writing the file would.
-verda::WeatherYear read_back_year(metdaily::State& S, const std::string& file);
+void read_back_year(metdaily::State& S, const std::string& file, verda::WeatherYear& W);
 
 }  // namespace study

@@ -88,12 +88,18 @@ void check_weather_header(const WeatherYear& W, int line) {
 }
 
 void check_weather_day(WeatherYear& W, int d, int line) {
-  static constexpr const char* NAMES[] = {"TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
-  const DayArray* const arrays[] = {&W.TMAX, &W.TMIN, &W.PREC, &W.RHA, &W.E0, &W.SUNH, &W.ET0};
-  for (int i = 0; i < 7; ++i) finite(NAMES[i], (*arrays[i])[d], d, W.file, line);
-  within("TMAX", W.TMAX[d], -100, 100, d, W.file, line);
-  within("TMIN", W.TMIN[d], -100, 100, d, W.file, line);
-  within("RHA", W.RHA[d], 0, 10, d, W.file, line);
+  const float values[] = {W.TMAX[d], W.TMIN[d], W.PREC[d], W.RHA[d], W.E0[d], W.SUNH[d], W.ET0[d]};
+  // The usual day passes one test; the faults are then found in order.
+  bool fine = W.TMAX[d] >= -100 && W.TMAX[d] <= 100 && W.TMIN[d] >= -100 && W.TMIN[d] <= 100 &&
+              W.RHA[d] >= 0 && W.RHA[d] <= 10;
+  for (float v : values) fine = fine && std::isfinite(v);
+  if (!fine) {
+    static constexpr const char* NAMES[] = {"TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
+    for (int i = 0; i < 7; ++i) finite(NAMES[i], values[i], d, W.file, line);
+    within("TMAX", W.TMAX[d], -100, 100, d, W.file, line);
+    within("TMIN", W.TMIN[d], -100, 100, d, W.file, line);
+    within("RHA", W.RHA[d], 0, 10, d, W.file, line);
+  }
   W.SUPPLIED[d] = true;
 }
 

@@ -46,15 +46,37 @@ metdaily::State year_of(float value) {
 TEST(ReadBack, LargerValuesAreTriedThroughTheirText) {
   metdaily::State big = year_of(123456.78f);
   try {
-    metdaily::day_values(big, 1, "X.DAT");
+    metdaily::written_year(big, "X.DAT");
     FAIL() << "not refused";
   } catch (const con::FileError& e) {
     EXPECT_EQ(e.fault, "TMAX of day 1 cannot be written");
   }
   metdaily::State round = year_of(5000000);
-  const metdaily::DayValues v = metdaily::day_values(round, 1, "X.DAT");
-  EXPECT_EQ(v[1], 5000000);
-  EXPECT_EQ(v[3], 5000000);
+  const metdaily::Daily w = metdaily::written_year(round, "X.DAT");
+  EXPECT_EQ(w.TMAX[1], 5000000);
+  EXPECT_EQ(w.PREC[365], 5000000);
+}
+
+// The first value that cannot be written, in the order of the file: day by
+// day, and within a day in the order of its line.
+TEST(ReadBack, TheFirstFaultInTheOrderOfTheFile) {
+  metdaily::State S = year_of(1);
+  S.day.ET0[3] = 123456.78f;
+  S.day.SUNH[4] = 1.5e7f;
+  S.day.TMIN[4] = 123456.78f;
+  try {
+    metdaily::written_year(S, "X.DAT");
+    FAIL() << "not refused";
+  } catch (const con::FileError& e) {
+    EXPECT_EQ(e.fault, "ET0 of day 3 cannot be written");
+  }
+  S.day.ET0[3] = 1;
+  try {
+    metdaily::written_year(S, "X.DAT");
+    FAIL() << "not refused";
+  } catch (const con::FileError& e) {
+    EXPECT_EQ(e.fault, "TMIN of day 4 cannot be written");
+  }
 }
 
 }  // namespace
