@@ -442,6 +442,37 @@ std::vector<Case> cases() {
     }
   }
 
+  // Numbers beyond the float range are not finite: refused when read, with
+  // the day or the header item.
+  const std::vector<std::tuple<std::string, int, std::string>> infinite_weather{
+      {"Tmax", 1, "TMAX"}, {"Prec", 3, "PREC"}, {"Sunh", 6, "SUNH"}, {"Et0", 7, "ET0"}};
+  for (const auto& [name, item, quantity] : infinite_weather)
+    t.push_back(verda_fatal("VerdaWeatherInfinite" + name,
+                            with("SITE88.DAT", weather(every_day(item, "1E39"))), PS1_RUN,
+                            quantity + " of day 1 is not a finite number", "SITE88.DAT"));
+  auto with_header = [](const std::string& header) {
+    std::string w = weather();
+    return with("SITE88.DAT", header + w.substr(w.find("\r\n")));
+  };
+  t.push_back(verda_fatal("VerdaWeatherInfiniteLatitude", with_header("\"X\",1E39,5,10"),
+                          PS1_RUN, "LAT is not a finite number", "SITE88.DAT"));
+  t.push_back(verda_fatal("VerdaWeatherLatitudeBeyondThePole", with_header("\"X\",95,5,10"),
+                          PS1_RUN, "LAT 95 outside -90 to 90", "SITE88.DAT"));
+  // A file with days 1 to 100 and 365: a season planted on day 100 reaches
+  // day 101, run alone or after a scenario at a site whose file has it.
+  const auto gap_files = verda_files([](const TempDir& d) {
+    std::vector<std::string> lines{"\"GAP STATION\",52,5,10"};
+    for (int day = 1; day <= 365; ++day)
+      if (day <= 100 || day == 365) lines.push_back(std::to_string(day) + ",20,10,.2,.7,.3,6,.25");
+    d.write("GAP88.DAT", crlf(lines) + "\x1a");
+  });
+  const std::string ps1 = "1\n100\n50\n0\nn\n";
+  t.push_back(verda_fatal("VerdaWeatherGap", gap_files, "\nGAP\n88\nn\nCROPS.DAT\nn\n1\n" + ps1,
+                          "No weather for day 101", "GAP88.DAT"));
+  t.push_back(verda_fatal("VerdaWeatherGapAfterAnotherSite", gap_files,
+                          CROP_CHOSEN + ps1 + "\ny\nn\ny\nGAP\n88\nn\n" + ps1,
+                          "No weather for day 101", "GAP88.DAT"));
+
   // --- Crop file.
   Case empty_crop = input_ends("VerdaCropEmpty", V, with("CROPS.DAT", ""), TO_CROP + "CROPS.DAT\nn\n\n",
                                {"THE FILE CROPS.DAT HOLDS NO CROP RECORD"},
