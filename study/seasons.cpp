@@ -169,7 +169,7 @@ struct FileName {
 // The message of a file fault: "File not found: ./SEVILE88.DAT".
 std::string fault_text(const InputFault& f, const std::string& name) {
   std::string s = f.reason + ": " + name;
-  if (f.line > 0) s += " line " + std::to_string(f.line);
+  if (f.line > 0 && !f.file_system) s += " line " + std::to_string(f.line);
   return s;
 }
 
