@@ -24,7 +24,8 @@ struct RunOptions {
   std::optional<std::filesystem::path> output;  // instead of the study's own
   bool daily = true;                // daily.csv
   bool reports = true;              // reports/<id>.txt
-  bool progress_bar = false;        // a bar on standard error
+  bool progress_bar = false;        // a bar on `progress` (a terminal)
+  std::FILE* progress = stderr;     // the closing line; nullptr: none
 };
 
 // The scenario ids of a run in order: all, or those of one shard.
