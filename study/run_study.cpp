@@ -75,7 +75,7 @@ std::string closing_line(const RunResult& r, const fs::path& folder) {
 }  // namespace
 
 RunResult run_study(const Study& study, const RunOptions& options,
-                    const std::vector<std::string>& command, const volatile std::sig_atomic_t* stop) {
+                    const std::vector<std::string>& command, const std::atomic<int>* stop) {
   const Selection selection = select(study, options);
   Seasons seasons(study);
   check_all(study, seasons);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -55,7 +55,7 @@ struct RunResult {
 // selected ones into the output folder. `stop` is polled: once it is set the
 // run ends without writing anything over the output.
 RunResult run_study(const Study& study, const RunOptions& options, const std::vector<std::string>& command,
-                    const volatile std::sig_atomic_t* stop = nullptr);
+                    const std::atomic<int>* stop = nullptr);
 
 // --list: the expanded scenarios (id, name and every value) as CSV on `out`,
 // after the same checks.
