@@ -246,9 +246,13 @@ struct Seasons::Impl {
 
   explicit Impl(const Study& s) : study(s) {}
 
+  // The message names the scenario and the key (unless the text starts with
+  // it) at the position of the key's value.
   [[noreturn]] void fail(const Scenario& s, Key key, const std::string& what) const {
     const Value* v = s.value(key);
-    throw StudyError(study.located(v ? v->at : s.at, study.where(s) + ": " + what));
+    const std::string name = name_of(key);
+    const std::string text = what.rfind(name, 0) == 0 ? what : name + ": " + what;
+    throw StudyError(study.located(v ? v->at : s.at, study.where(s) + ": " + text));
   }
 
   const Value& need(const Scenario& s, Key key) const {
@@ -550,26 +554,57 @@ std::string stop_message(const verda::Page& page) {
 
 }  // namespace
 
+namespace {
+
+// The numbers of a summary row, from NCYCLE on.
+void summary_numbers(Row& row, const Totals& t, const State& S, float year) {
+  const int last = t.days;  // the last crop day whose records exist
+  row.number(S.CROPDAY);
+  row.number(S.DAY);
+  row.number(year + S.NEWYEAR);
+  row.number(t.LAImax);
+  for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
+                  S.SSODAY[last], S.TDMDAY[last]})
+    row.number(w);
+  if (last > 0)
+    row.number(static_cast<float>(t.CFWATER / last));
+  else
+    row.empty();
+  row.number(S.ECEDAY[last]);
+  row.number(static_cast<float>(t.PREC));
+  if (S.PS == verda::Production::PS1) {
+    row.empty(3);
+    row.number(static_cast<float>(t.TRPOT));
+    row.empty(10);
+    return;
+  }
+  for (double w : {t.IRR, t.EVSA, t.TRA, t.TRPOT, t.RUNOFF, t.PERCOL, t.CAPRISE, t.SUBSOIL, t.LAYER})
+    row.number(static_cast<float>(w));
+  if (last == 0) return row.empty(5);
+  for (float w : {t.WATERint, t.WATER, t.SALTint, t.SALT, static_cast<float>(t.DSALT)}) row.number(w);
+}
+
+}  // namespace
+
 ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   Impl& impl = *impl_;
-  Resolved r = impl.resolve(s);
-  ScenarioOutput out;
-  Totals t;
+  const Resolved r = impl.resolve(s);
   Row row;
   row.text = std::to_string(s.id);
   row.field(s.name);
-  std::size_t v = 0;
-  for (Key k : impl.study.varied_keys()) {
-    if (!own_column(k)) row.field(plain(*s.varied[v]));
-    ++v;
-  }
+  const std::vector<Key> varied = impl.study.varied_keys();
+  for (std::size_t v = 0; v < varied.size(); ++v)
+    if (!own_column(varied[v])) row.field(plain(*s.varied[v]));
   row.field(impl.need(s, Key::site).text);
   row.field(shown(impl.need(s, Key::year)));
   row.field(r.crop->CROPNAME);
   row.field(r.soil->SOILNAME);
   row.field(r.PSOPT);
+
+  ScenarioOutput out;
   if (daily) out.daily.reserve(1 << 15);
   try {
+    Totals t;
     WeatherSlot& next = *r.weather->next;
     verda::Season season(*r.weather->year->year, *r.crop, *r.soil, r.m,
                          [&impl, &next]() -> const WeatherYear& { return impl.next_year(next); });
@@ -579,7 +614,6 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       if (daily) daily_row(out.daily, s.id, r.year, S);
     });
     const State& S = season.state();
-    out.outcome = outcome_of(o);
     std::string message;
     if (report || o != verda::Outcome::Matured) {
       const verda::Page page = verda::end_page(r.PSOPT, r.weather->SITEYEAR, S, o);
@@ -590,38 +624,12 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       }
       if (o != verda::Outcome::Matured) message = stop_message(page);
     }
-    row.field(outcome_name(out.outcome));
-    row.field(message);
-    const int last = t.days;  // the last crop day whose records exist
-    row.number(S.CROPDAY);
-    row.number(S.DAY);
-    row.number(r.year + S.NEWYEAR);
-    row.number(t.LAImax);
-    for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
-                    S.SSODAY[last], S.TDMDAY[last]})
-      row.number(w);
-    if (last > 0) row.number(static_cast<float>(t.CFWATER / last));
-    else row.empty();
-    row.number(S.ECEDAY[last]);
-    row.number(static_cast<float>(t.PREC));
-    if (r.m.PS == verda::Production::PS2) {
-      for (double w : {t.IRR, t.EVSA, t.TRA, t.TRPOT, t.RUNOFF, t.PERCOL, t.CAPRISE, t.SUBSOIL,
-                       t.LAYER})
-        row.number(static_cast<float>(w));
-      if (last > 0) {
-        row.number(t.WATERint);
-        row.number(t.WATER);
-        row.number(t.SALTint);
-        row.number(t.SALT);
-        row.number(static_cast<float>(t.DSALT));
-      } else {
-        row.empty(5);
-      }
-    } else {
-      row.empty(3);
-      row.number(static_cast<float>(t.TRPOT));
-      row.empty(10);
-    }
+    out.outcome = outcome_of(o);
+    Row rest;
+    rest.field(outcome_name(out.outcome));
+    rest.field(message);
+    summary_numbers(rest, t, S, r.year);
+    row.text += rest.text;
   } catch (const std::exception& e) {
     // A fault of a file the season read names it as the study does.
     std::string message = e.what();

@@ -114,11 +114,11 @@ std::vector<Bad> bad_studies() {
       {"a water table mode", d + "[[scenario]]\nWTMODE = \"X\"\n", "",
        "bad.toml:23:10: scenario 1: WTMODE must be \"F\" (fixed) or \"V\" (variable), not \"X\""},
       {"missing weather file", d + "[[scenario]]\nsite = \"NOWHERE\"\n", "",
-       "bad.toml:23:8: scenario 1: File not found: " + DATA + "/NOWHERE88.DAT"},
+       "bad.toml:23:8: scenario 1: site: File not found: " + DATA + "/NOWHERE88.DAT"},
       {"missing crop file", d + "[[scenario]]\ncrop_file = \"NOCROPS.DAT\"\n", "",
-       "bad.toml:23:13: scenario 1: File not found: NOCROPS.DAT"},
+       "bad.toml:23:13: scenario 1: crop_file: File not found: NOCROPS.DAT"},
       {"a crop name not on file", d + "[[scenario]]\ncrop = \"Maize, mid-season\"\n", "",
-       "bad.toml:23:8: scenario 1: no record of the crop file is named \"Maize, mid-season\" "
+       "bad.toml:23:8: scenario 1: crop: no record of the crop file is named \"Maize, mid-season\" "
        "(1 SPRING WHEAT; 2 WINTER WHEAT"},
       {"a soil number beyond the file", d + "[[scenario]]\nsoil = 19\n", "",
        "bad.toml:23:8: scenario 1: soil 19 is not a record of the soil file, which holds 18"},
