@@ -13,6 +13,7 @@
 // year and YEAR are empty.
 #include "study/seasons.h"
 
+#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -133,15 +134,39 @@ void add_day(Totals& t, const State& S) {
 
 // ---- Daily rows ---------------------------------------------------------------
 
+// A daily row is formatted into a buffer of its own: a million rows are
+// written in seconds, and appending number by number to a string would
+// double their cost.
+class Line {
+ public:
+  void number(float v) {
+    *p_++ = ',';
+    p_ = std::to_chars(p_, end_, v).ptr;
+  }
+  void empty(int n) {
+    for (int i = 0; i < n; ++i) *p_++ = ',';
+  }
+  void whole(std::int64_t v) { p_ = std::to_chars(p_, end_, v).ptr; }
+  void end_into(std::string& out) {
+    *p_++ = '\n';
+    out.append(buffer_, p_);
+  }
+
+ private:
+  char buffer_[1024];  // 28 fields of at most 16 characters
+  char* p_ = buffer_;
+  char* end_ = buffer_ + sizeof buffer_;
+};
+
 // `year` is the scenario's year, none for a climatological one.
 void daily_row(std::string& out, std::int64_t id, std::optional<float> year, const State& S) {
   const int d = verda::ix(S.CROPDAY);
   const bool ps2 = S.PS == verda::Production::PS2;
-  Row r;
-  r.text = std::to_string(id);
+  Line r;
+  r.whole(id);
   r.number(S.CROPDAY);
   if (year) r.number(*year + S.NEWYEAR);
-  else r.empty();
+  else r.empty(1);
   r.number(S.DAY);
   r.number(S.RELDEV);
   for (float v : {S.LAIDAY[d], S.SLEAFDAY[d], S.LIVSDAY[d], S.SROOTDAY[d], S.SSTEMDAY[d],
@@ -162,8 +187,7 @@ void daily_row(std::string& out, std::int64_t id, std::optional<float> year, con
     for (float v : {S.RUNOFF, S.PERCOL, S.CAPRISE, S.ECsw, S.ECEDAY[d]}) r.number(v);
   else
     r.empty(5);
-  out += r.text;
-  out += '\n';
+  r.end_into(out);
 }
 
 // ---- Input files ----------------------------------------------------------------
@@ -177,7 +201,7 @@ struct FileName {
 // The message of a file fault: "File not found: ./SEVILE88.DAT".
 std::string fault_text(const InputFault& f, const std::string& name) {
   std::string s = f.reason + ": " + name;
-  if (f.line > 0) s += " line " + std::to_string(f.line);
+  if (f.line > 0 && !f.file_system) s += " line " + std::to_string(f.line);
   return s;
 }
 
@@ -230,9 +254,13 @@ struct Seasons::Impl {
 
   explicit Impl(const Study& s) : study(s) {}
 
+  // The message names the scenario and the key (unless the text starts with
+  // it) at the position of the key's value.
   [[noreturn]] void fail(const Scenario& s, Key key, const std::string& what) const {
     const Value* v = s.value(key);
-    throw StudyError(study.located(v ? v->at : s.at, study.where(s) + ": " + what));
+    const std::string name = name_of(key);
+    const std::string text = what.rfind(name, 0) == 0 ? what : name + ": " + what;
+    throw StudyError(study.located(v ? v->at : s.at, study.where(s) + ": " + text));
   }
 
   const Value& need(const Scenario& s, Key key) const {
@@ -544,19 +572,48 @@ std::string stop_message(const verda::Page& page) {
 
 }  // namespace
 
+namespace {
+
+// The numbers of a summary row, from NCYCLE on.
+void summary_numbers(Row& row, const Totals& t, const State& S, std::optional<float> year) {
+  const int last = t.days;  // the last crop day whose records exist
+  row.number(S.CROPDAY);
+  row.number(S.DAY);
+  if (year) row.number(*year + S.NEWYEAR);
+  else row.empty();
+  row.number(t.LAImax);
+  for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
+                  S.SSODAY[last], S.TDMDAY[last]})
+    row.number(w);
+  if (last > 0)
+    row.number(static_cast<float>(t.CFWATER / last));
+  else
+    row.empty();
+  row.number(S.ECEDAY[last]);
+  row.number(static_cast<float>(t.PREC));
+  if (S.PS == verda::Production::PS1) {
+    row.empty(3);
+    row.number(static_cast<float>(t.TRPOT));
+    row.empty(10);
+    return;
+  }
+  for (double w : {t.IRR, t.EVSA, t.TRA, t.TRPOT, t.RUNOFF, t.PERCOL, t.CAPRISE, t.SUBSOIL, t.LAYER})
+    row.number(static_cast<float>(w));
+  if (last == 0) return row.empty(5);
+  for (float w : {t.WATERint, t.WATER, t.SALTint, t.SALT, static_cast<float>(t.DSALT)}) row.number(w);
+}
+
+}  // namespace
+
 ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   Impl& impl = *impl_;
-  Resolved r = impl.resolve(s);
-  ScenarioOutput out;
-  Totals t;
+  const Resolved r = impl.resolve(s);
   Row row;
   row.text = std::to_string(s.id);
   row.field(s.name);
-  std::size_t v = 0;
-  for (Key k : impl.study.varied_keys()) {
-    if (!own_column(k)) row.field(plain(*s.varied[v]));
-    ++v;
-  }
+  const std::vector<Key> varied = impl.study.varied_keys();
+  for (std::size_t v = 0; v < varied.size(); ++v)
+    if (!own_column(varied[v])) row.field(plain(*s.varied[v]));
   const Region* region = impl.study.region();
   const RegionStation* station = s.station ? &region->station(*s.station) : nullptr;
   // The site text of the row and of the report.
@@ -580,7 +637,11 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   row.field(r.crop->CROPNAME);
   row.field(r.soil->SOILNAME);
   row.field(r.PSOPT);
+
+  ScenarioOutput out;
+  if (daily) out.daily.reserve(1 << 15);
   try {
+    Totals t;
     verda::NextYear next_year;
     const WeatherYear* year = nullptr;
     if (station) {
@@ -600,7 +661,6 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       if (daily) daily_row(out.daily, s.id, r.year, S);
     });
     const State& S = season.state();
-    out.outcome = outcome_of(o);
     std::string message;
     if (report || o != verda::Outcome::Matured) {
       const verda::Page page = verda::end_page(r.PSOPT, site, S, o);
@@ -611,39 +671,12 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       }
       if (o != verda::Outcome::Matured) message = stop_message(page);
     }
-    row.field(outcome_name(out.outcome));
-    row.field(message);
-    const int last = t.days;  // the last crop day whose records exist
-    row.number(S.CROPDAY);
-    row.number(S.DAY);
-    if (r.year) row.number(*r.year + S.NEWYEAR);
-    else row.empty();
-    row.number(t.LAImax);
-    for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
-                    S.SSODAY[last], S.TDMDAY[last]})
-      row.number(w);
-    if (last > 0) row.number(static_cast<float>(t.CFWATER / last));
-    else row.empty();
-    row.number(S.ECEDAY[last]);
-    row.number(static_cast<float>(t.PREC));
-    if (r.m.PS == verda::Production::PS2) {
-      for (double w : {t.IRR, t.EVSA, t.TRA, t.TRPOT, t.RUNOFF, t.PERCOL, t.CAPRISE, t.SUBSOIL,
-                       t.LAYER})
-        row.number(static_cast<float>(w));
-      if (last > 0) {
-        row.number(t.WATERint);
-        row.number(t.WATER);
-        row.number(t.SALTint);
-        row.number(t.SALT);
-        row.number(static_cast<float>(t.DSALT));
-      } else {
-        row.empty(5);
-      }
-    } else {
-      row.empty(3);
-      row.number(static_cast<float>(t.TRPOT));
-      row.empty(10);
-    }
+    out.outcome = outcome_of(o);
+    Row rest;
+    rest.field(outcome_name(out.outcome));
+    rest.field(message);
+    summary_numbers(rest, t, S, r.year);
+    row.text += rest.text;
   } catch (const std::exception& e) {
     // A fault of a file the season read names it as the study does.
     std::string message = e.what();
