@@ -1,0 +1,47 @@
+// manifest.json: what produced an output folder. The program and its
+// version, the command that makes the folder's content, the study file, the
+// number of scenarios and of each outcome, and a SHA-256 of every input file
+// read. A shard's manifest also says which shard it holds, so that `merge`
+// can check that the shards fit together.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace study {
+
+// How a scenario ended.
+enum class Outcome { matured, stop1, stop2, stop3, stop4, stop5, error };
+constexpr int OUTCOME_COUNT = 7;
+const char* outcome_name(Outcome o);
+
+struct Manifest {
+  struct Shard {
+    std::int64_t index = 0, count = 0;  // shard K of N
+    std::int64_t study_scenarios = 0;   // of the whole study
+  };
+  std::string version;
+  // The program, the study file's name and the options that change the
+  // folder's content (--no-daily, --no-reports): the options that only
+  // change how a run is done (--jobs, --shard, --output) are left out, so
+  // that every way of running a study gives the same folder.
+  std::vector<std::string> command;
+  std::string study_file;    // its name, as copied into the folder
+  std::string study_sha256;
+  std::string title;
+  std::int64_t scenarios = 0;  // rows of summary.csv
+  std::array<std::int64_t, OUTCOME_COUNT> outcomes{};
+  std::map<std::string, std::string> inputs;  // file as the study names it -> SHA-256
+  std::optional<Shard> shard;
+
+  std::string json() const;
+  // Throws std::runtime_error naming the file when the text is not a manifest.
+  static Manifest parse(const std::string& text, const std::filesystem::path& file);
+};
+
+}  // namespace study

@@ -1,0 +1,24 @@
+// Merging the output folders of the shards of one study into the folder
+// that one unsharded run writes.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace study {
+
+// The default merged folder: the shards' common name without its
+// ".shard-K-of-N" (what a shard's default output folder ends in); empty
+// when the names do not share one.
+std::filesystem::path merged_name(const std::vector<std::filesystem::path>& shards);
+
+// Writes the merged folder (through a staging folder, as a run does).
+// Throws StudyError when the folders are not the complete set of shards of
+// one run of one study; std::runtime_error on a file fault.
+void merge(const std::vector<std::filesystem::path>& shards, const std::filesystem::path& output);
+
+// The shard suffix of a default output folder: ".shard-2-of-3".
+std::string shard_suffix(std::int64_t index, std::int64_t count);
+
+}  // namespace study

@@ -1,0 +1,81 @@
+// A study file: defaults, scenarios that override them and the keys varied
+// over every combination. Reading it checks its form (keys, types, lists);
+// the values themselves are checked against the input files when the
+// scenarios are resolved (study/inputs.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "study/keys.h"
+
+namespace study {
+
+// An error of the study file or the command line: nothing runs (exit 2).
+struct StudyError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// "<file>:<line>:<column>: <what>" (the position left out when unknown).
+std::string located(const std::filesystem::path& file, Position at, const std::string& what);
+
+// One scenario of the study, expanded: its id (1, 2, ... in study order), its
+// name (the scenario's name followed by the varied values) and the value of
+// every key.
+struct Scenario {
+  std::int64_t id = 0;
+  std::string name;
+  Values values;
+  std::vector<Value> varied;  // one per [vary] key, in file order
+  Position at;                // of its [[scenario]] (or [defaults]) table
+};
+
+class Study {
+ public:
+  // Reads and checks the form of the file; throws StudyError.
+  static Study read(const std::filesystem::path& file);
+  // The same from the text of a file (`file` names it in messages and fixes
+  // the folder that the study's paths are relative to).
+  static Study parse(const std::string& text, const std::filesystem::path& file);
+
+  const std::filesystem::path& file() const { return file_; }
+  std::filesystem::path folder() const;  // the folder the study's paths are relative to
+  const std::string& text() const { return text_; }  // the file as read
+  const std::string& title() const { return title_; }
+  // The output folder the study names (relative to the study file) or its
+  // default, the file's name with ".out" in place of its extension.
+  std::filesystem::path output() const;
+
+  std::int64_t count() const;          // number of scenarios
+  Scenario scenario(std::int64_t id) const;  // 1 <= id <= count()
+  // The [vary] keys in file order.
+  std::vector<Key> varied_keys() const;
+
+  std::string where(const Scenario& s) const;  // "scenario 3 (irrigated ECw=2)"
+  std::string located(Position at, const std::string& what) const {
+    return study::located(file_, at, what);
+  }
+
+ private:
+  struct Entry {
+    Values values;
+    Position at;
+  };
+  struct Axis {
+    Key key;
+    std::vector<Value> values;
+  };
+  std::filesystem::path file_;
+  std::string text_;
+  std::string title_;
+  std::optional<Value> output_;
+  Values defaults_;
+  std::vector<Entry> scenarios_;
+  std::vector<Axis> vary_;
+  std::int64_t combinations_ = 1;
+};
+
+}  // namespace study
