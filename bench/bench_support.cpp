@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace bench {
 namespace fs = std::filesystem;
@@ -16,7 +17,8 @@ struct Scratch {
     if (!mkdtemp(tmpl.data())) std::abort();
     path = tmpl;
     const fs::path data(DATA_DIR);
-    for (const char* f : {"CROPS.DAT", "SOILS.DAT", "DEBILT88.DAT", "DEBILT89.DAT"})
+    for (const char* f :
+         {"CROPS.DAT", "SOILS.DAT", "DEBILT88.DAT", "DEBILT89.DAT", "SEVILLE88.DAT", "SEVILLE89.DAT"})
       fs::copy_file(data / f, path / f);
     fs::copy(data / "climba", path / "climba");
   }
@@ -37,35 +39,17 @@ const std::string& scratch() {
 
 std::string in_scratch(const std::string& name) { return (fs::path(scratch()) / name).string(); }
 
-namespace {
-
-// Banner key, site and year, crop file and crop 1 (spring wheat).
-std::vector<std::string> to_situation() {
-  return {"", in_scratch("DEBILT"), "88", "n", in_scratch("CROPS.DAT"), "n", "1"};
-}
-
-void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
-  to.insert(to.end(), more.begin(), more.end());
-}
-
-}  // namespace
-
-std::vector<std::string> ps1_answers() {
-  std::vector<std::string> a = to_situation();
-  // PS1; planting day, seed, mortality; no change; report key; no further scenario.
-  append(a, {"1", "80", "130", "0.1", "n", "", "n"});
-  return a;
-}
-
-std::vector<std::string> ps2_answers() {
-  std::vector<std::string> a = to_situation();
-  // PS2 on soil 8 (loam), ECe 1; planting, seed, mortality; PSIint 200 hPa,
-  // ASSC 1 cm, SSint 0, water table 300 cm, variable, ECw 1; no change; no
-  // fallow; two irrigations of 3 cm on crop days 30 and 60; report key; end.
-  append(a, {"2", in_scratch("SOILS.DAT"), "n", "8", "n", "1", "n"});
-  append(a, {"80", "130", "0.1", "200", "1", "0", "300", "V", "1", "n", "n"});
-  append(a, {"y", "2", "30", "3", "1", "60", "3", "1", "n", "", "n"});
-  return a;
+// The shipped demonstration's answers (data/answers), the file names in the
+// scratch directory.
+std::vector<std::string> demo_answers(const std::string& name) {
+  std::ifstream in(std::string(DATA_DIR) + "/answers/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    for (const char* file : {"DEBILT", "SEVILLE", "CROPS.DAT", "SOILS.DAT"})
+      if (line == file) line = in_scratch(file);
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::vector<std::string> metdaily_answers() { return {"1", "BENCH.DAT"}; }

@@ -35,17 +35,19 @@ class NullScreen : public con::Screen {
 };
 
 // A scratch directory made once per benchmark run and removed at exit. It
-// holds the VERDA files (CROPS.DAT, SOILS.DAT, DEBILT88.DAT, DEBILT89.DAT)
+// holds the VERDA files (CROPS.DAT, SOILS.DAT, DEBILT88.DAT, DEBILT89.DAT,
+// SEVILLE88.DAT, SEVILLE89.DAT)
 // and, in climba/, the CLIMBA set with its 3262 stations.
 const std::string& scratch();
 std::string in_scratch(const std::string& name);
 
-// Answers of a PS1 and a PS2 season of spring wheat at De Bilt, planted on
-// day 80 (143 crop days); the PS2 season on loam with a water table at
-// 300 cm and two irrigations. File names are given with the scratch path.
-std::vector<std::string> ps1_answers();
-std::vector<std::string> ps2_answers();
 std::string as_text(const std::vector<std::string>& lines);  // one per line
+
+// The answers of the shipped demonstration (data/answers/ps1.txt: spring
+// wheat at De Bilt, PS1; ps2.txt: grain maize at Seville, PS2, clay loam,
+// a saline water table and eight irrigations), file names in the scratch
+// directory.
+std::vector<std::string> demo_answers(const std::string& name);
 
 // Answers of METDAILY (station 1, De Bilt) and STATFIND (50 to 55 N, 0 to 10 E).
 std::vector<std::string> metdaily_answers();

@@ -50,7 +50,7 @@ void process(benchmark::State& state, const std::string& program, const std::str
 }
 
 void VerdaProcessPS2(benchmark::State& state) {
-  process(state, "simulator/verda", bench::scratch(), bench::ps2_answers(), "verda-ps2");
+  process(state, "simulator/verda", bench::scratch(), bench::demo_answers("ps2.txt"), "verda-ps2");
 }
 void MetdailyProcess(benchmark::State& state) {
   process(state, "converter/metdaily", bench::in_scratch("climba"), bench::metdaily_answers(),

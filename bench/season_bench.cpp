@@ -1,56 +1,94 @@
-// Whole VERDA seasons in-process: the scripted dialogue from the banner to
-// the goodbye, the daily loop from planting to maturity and the run report,
-// on a screen that discards its output (NullScreen) and, for comparison, on
-// the virtual 80 x 25 screen of the tests. The model state is reset before
-// every season, as a fresh program would start.
+// VERDA seasons in-process. The model alone: Season::run for the shipped
+// demonstration scenarios (data/answers/ps1.txt and ps2.txt) from their
+// files' values read once, without an observer; the reading of one weather
+// file. For comparison the whole scripted dialogue from the banner to the
+// goodbye, on a screen that discards its output (NullScreen) and on the
+// virtual 80 x 25 screen of the tests.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "console/backends.h"
 #include "console/files.h"
-#include "simulator/procedures.h"
-#include "simulator/state.h"
+#include "simulator/inputs/readers.h"
+#include "simulator/scenario/dialogue.h"
+#include "simulator/season.h"
 
 namespace {
 
+// The inputs of a demonstration scenario as its dialogue leaves them.
+verda::Session demo_inputs(const std::string& answers) {
+  const std::vector<std::string> script = bench::demo_answers(answers);
+  bench::NullScreen screen(script);
+  con::use(screen);
+  verda::Session D;
+  verda::run_verda(D);
+  return D;
+}
+
 // Times per season and, through the counter "day", per simulated crop day.
-template <class Screen>
-void season(benchmark::State& state, const std::vector<std::string>& answers) {
+void season(benchmark::State& state, const std::string& answers) {
+  const verda::Session D = demo_inputs(answers);
+  const verda::Management& m = D;
   float days = 0;
   for (auto _ : state) {
-    verda::S = verda::State{};
-    Screen screen(answers);
-    con::use(screen);
-    try {
-      verda::run_verda();
-    } catch (const con::FileError& e) {
-      state.SkipWithError(e.what());
-      break;
-    }
-    days = verda::S.CROPDAY;
-    benchmark::DoNotOptimize(verda::S.TDM);
+    verda::Season s(D.weather, D.crop, D.soil, m);
+    if (s.run() != verda::Outcome::Matured) state.SkipWithError("the season did not mature");
+    days = s.state().CROPDAY;
+    benchmark::DoNotOptimize(s.state().TDM);
   }
-  if (!(verda::S.RELDEV >= 1)) state.SkipWithError("the season did not reach maturity");
+  if (days != D.season->state().CROPDAY) state.SkipWithError("not the dialogue's season");
   state.counters["days"] = days;
   state.counters["day"] = benchmark::Counter(
       days, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * days));
 }
 
-void PS1Season(benchmark::State& state) { season<bench::NullScreen>(state, bench::ps1_answers()); }
-void PS2Season(benchmark::State& state) { season<bench::NullScreen>(state, bench::ps2_answers()); }
+void SeasonPS1(benchmark::State& state) { season(state, "ps1.txt"); }
+void SeasonPS2(benchmark::State& state) { season(state, "ps2.txt"); }
+
+// One 365-day weather file read into a weather year.
+void WeatherFile(benchmark::State& state) {
+  const std::string file = bench::in_scratch("SEVILLE88.DAT");
+  for (auto _ : state) {
+    const verda::WeatherYear w = verda::read_weather(file);
+    benchmark::DoNotOptimize(w.NDAYS);
+  }
+  state.SetItemsProcessed(state.iterations() * 365);
+}
+
+// The whole dialogue in-process: files read, every screen written.
+template <class Screen>
+void dialogue(benchmark::State& state, const std::string& answers) {
+  const std::vector<std::string> script = bench::demo_answers(answers);
+  for (auto _ : state) {
+    Screen screen(script);
+    con::use(screen);
+    verda::Session D;
+    try {
+      verda::run_verda(D);
+    } catch (const con::FileError& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+    benchmark::DoNotOptimize(D.season->state().TDM);
+  }
+}
+
+void DialoguePS1(benchmark::State& state) { dialogue<bench::NullScreen>(state, "ps1.txt"); }
+void DialoguePS2(benchmark::State& state) { dialogue<bench::NullScreen>(state, "ps2.txt"); }
 
 // The virtual screen keeps a grid, every screen and the transcript.
 struct Virtual : con::VirtualScreen {
   explicit Virtual(const std::vector<std::string>& a) : con::VirtualScreen(a) {}
 };
-void PS2SeasonOnVirtualScreen(benchmark::State& state) {
-  season<Virtual>(state, bench::ps2_answers());
-}
+void DialoguePS2OnVirtualScreen(benchmark::State& state) { dialogue<Virtual>(state, "ps2.txt"); }
 
 }  // namespace
 
-BENCHMARK(PS1Season)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PS2Season)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PS2SeasonOnVirtualScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SeasonPS1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SeasonPS2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WeatherFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DialoguePS1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DialoguePS2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DialoguePS2OnVirtualScreen)->Unit(benchmark::kMicrosecond);

@@ -75,6 +75,7 @@ InFile::~InFile() { close(); }
 void InFile::open(const std::string& name) {
   close();
   name_ = name;
+  line_ = 1;
   file_ = open_file(name, "rb");
 }
 
@@ -115,11 +116,13 @@ bool InFile::take_line_end() {
   const int c = peek();
   if (c == '\n') {
     get();
+    ++line_;
     return true;
   }
   if (c == '\r') {
     get();
     if (peek() == '\n') get();
+    ++line_;
     return true;
   }
   return false;

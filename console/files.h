@@ -45,6 +45,8 @@ class InFile {
   void open(const std::string& name);
   void close();
   const std::string& name() const { return name_; }
+  // The line the next item is read from, 1 for the first line.
+  int line() const { return line_; }
 
   // True when no data remain before the physical end or a byte 26.
   bool eof();
@@ -68,6 +70,7 @@ class InFile {
   std::FILE* file_ = nullptr;
   std::string name_;
   int ahead_ = NONE;  // the byte peek() has read and get() has not taken
+  int line_ = 1;
   static constexpr int NONE = -2;
 };
 

@@ -7,24 +7,22 @@
 #include "console/backends.h"
 #include "console/files.h"
 #include "fuzz/support.h"
-#include "simulator/procedures.h"
-#include "simulator/state.h"
+#include "simulator/scenario/dialogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using verda::S;
   const std::string_view all = fuzz::as_text(data, size);
   // Names and answers reach the screen; a path could reach any file.
   if (fuzz::mentions_non_finite(all) || all.find('/') != std::string_view::npos) return -1;
   const std::vector<std::string> answers = fuzz::dialogue_on_file(all, "SOILS.DAT");
   con::VirtualScreen screen(answers);
   con::use(screen);
-  S = verda::State{};
+  verda::Session D;
   const fuzz::InWorkDir here;  // the files by their bare names
   try {
-    verda::soil_file_dialogue();
-    if (!(S.SOILNR >= 1 && S.SOILNR <= S.SOILNAMES.size() - 1)) fuzz::fail("chosen soil outside 1 to the count");
-    verda::ec_dialogue();
-    if (!(S.ECe > 0)) fuzz::fail("ECe not above 0");
+    verda::soil_file_dialogue(D);
+    if (!(D.SOILNR >= 1 && D.SOILNR <= D.SOILNAMES.size() - 1)) fuzz::fail("chosen soil outside 1 to the count");
+    verda::ec_dialogue(D);
+    if (!(D.ECe > 0)) fuzz::fail("ECe not above 0");
   } catch (const con::FileError&) {
   }
   fuzz::check_screen(screen.transcript());

@@ -1,86 +1,63 @@
 // A whole VERDA dialogue, banner to goodbye, driven by the data as typed
-// answers (one a line, at most 200) on the virtual screen, on fixture files
-// written once: weather years SITE88.DAT and SITE89.DAT; CROPS.DAT with a C3
-// and a C4 crop and a slow C3 crop that stays on the field for more than a
-// year and dies after three days without transpiration; SOILS.DAT with two
-// soils. The dialogue ends when the answers run out (FileError "Input past
-// end of file") or at the goodbye; a missing file is a FileError too. No
-// model quantity and no number on the screen may be NaN or infinite.
+// answers (one a line, at most 200) on the virtual screen, on the fixture
+// files (fuzz/fixture.h). The dialogue ends when the answers run out
+// (FileError "Input past end of file") or at the goodbye; a missing file is
+// a FileError too. No model quantity and no number on the screen may be NaN
+// or infinite.
 #include <cmath>
 #include <string>
 
 #include "console/backends.h"
 #include "console/files.h"
+#include "fuzz/fixture.h"
 #include "fuzz/state_fields.h"
 #include "fuzz/support.h"
-#include "simulator/procedures.h"
-#include "simulator/state.h"
+#include "simulator/scenario/dialogue.h"
 
 namespace {
 
-std::string weather_year(float shift) {
-  std::string f = "\"FUZZ STATION\",52,5,10\r\n";
-  for (int d = 1; d <= 365; ++d) {
-    const double s = std::sin(2 * 3.14159265 * (d - 110) / 365);
-    char line[160];
-    std::snprintf(line, sizeof line, "%d,%.2f,%.2f,%.3f,.75,%.3f,%.1f,%.3f\r\n", d, 15 + 10 * s + shift,
-                  6 + 9 * s + shift, d % 5 == 0 ? 0.8 : 0.0, 0.2 + 0.15 * s, 5 + 3 * s, 0.16 + 0.12 * s);
-    f += line;
-  }
-  return f + "\x1a";
-}
-
-const char* const CROPS =
-    "\"SPRING WHEAT\"\r\n\"C3\",0,1900,1300,-4,0.5,120,10,15000\r\n25,15,0.6,1.05,0.03,0.015,0.015,0.01,0\r\n"
-    "0.72,0.72,0.69,0.72,0,0,0,0\r\n7\r\n0,0.2,0.35,0.5,0.65,0.8,1\r\n0.5,0.5,0.4,0.25,0.15,0.1,0.05\r\n"
-    "0.3,0.25,0.15,0.1,0.05,0.02,0.02\r\n0.2,0.25,0.45,0.55,0.25,0.05,0\r\n0,0,0,0.1,0.55,0.83,0.93\r\n"
-    "\"MAIZE, EARLY\"\r\n\"C4\",8,1100,800,5,0.5,120,10,15000\r\n25,14,0.65,1.1,0.03,0.015,0.015,0.01,0\r\n"
-    "0.72,0.72,0.69,0.72,0,0,0,0\r\n7\r\n0,0.15,0.3,0.45,0.55,0.7,1\r\n0.45,0.4,0.3,0.15,0.12,0.1,0.08\r\n"
-    "0.3,0.2,0.1,0.05,0.03,0.02,0.02\r\n0.25,0.4,0.6,0.75,0.3,0.08,0\r\n0,0,0,0.05,0.55,0.8,0.9\r\n"
-    "\"SLOW BEET\"\r\n\"c3\",2,9000,2000,-3,0.6,80,10,3000\r\n20,15,0.7,1.1,0.03,0.01,0.015,0.005,1\r\n"
-    "0.72,0.72,0.69,0.8,0,0,0,0\r\n3\r\n0,0.4,1\r\n0.6,0.3,0.1\r\n0.2,0.1,0.05\r\n0.2,0.2,0.15\r\n0,0.4,0.7\r\n";
-const char* const SOILS =
-    "\"COARSE SAND\"\r\n0.36,0.0265\r\n70,600,0.14,12.7\r\n8,50\r\n0\r\n"
-    "\"CLAY LOAM\"\r\n0.47,0.00912\r\n250,4,0.015,214\r\n3,1\r\n0\r\n";
-
 #define FUZZ_FLOAT(q) \
-  if (!std::isfinite(verda::S.q)) fuzz::fail("non-finite " #q);
-#define FUZZ_ARRAY(q)         \
-  for (float v : verda::S.q) \
+  if (!std::isfinite(S.q)) fuzz::fail("non-finite " #q);
+#define FUZZ_ARRAY(q) \
+  for (float v : S.q) \
     if (!std::isfinite(v)) fuzz::fail("non-finite element of " #q);
 
-// The scalars are checked at every write to the screen (the progress line
-// comes once a day), the arrays at the end.
+// The state of the season that runs is checked at every write to the screen
+// (the progress line comes once a day), its arrays at the end.
 struct CheckingScreen : con::VirtualScreen {
-  using VirtualScreen::VirtualScreen;
+  CheckingScreen(std::vector<std::string> answers, const verda::Session& session)
+      : VirtualScreen(std::move(answers)), D(session) {}
   void write(std::string_view text) override {
-    FUZZ_STATE_FLOATS
+    if (D.season) {
+      const verda::State& S = D.season->state();
+      FUZZ_STATE_FLOATS
+    }
     VirtualScreen::write(text);
   }
+  const verda::Session& D;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool files = (fuzz::write_file("SITE88.DAT", weather_year(0)),
-                             fuzz::write_file("SITE89.DAT", weather_year(1.5f)),
-                             fuzz::write_file("CROPS.DAT", CROPS), fuzz::write_file("SOILS.DAT", SOILS), true);
-  (void)files;
+  fuzz::verda_files();
   const std::string_view text = fuzz::as_text(data, size);
   // Answers are echoed on the screen; a path could reach any file.
   if (fuzz::mentions_non_finite(text) || text.find('/') != std::string_view::npos) return -1;
-  const std::vector<std::string> answers = fuzz::lines(text);
-  CheckingScreen screen(answers);
+  verda::Session D;
+  CheckingScreen screen(fuzz::lines(text), D);
   con::use(screen);
-  verda::S = verda::State{};
   const fuzz::InWorkDir here;  // the files by their bare names
   try {
-    verda::run_verda();
+    verda::run_verda(D);
   } catch (const con::FileError&) {
   } catch (const con::ProgramExit&) {
   }
-  FUZZ_STATE_FLOATS
-  FUZZ_STATE_ARRAYS
+  if (D.season) {
+    const verda::State& S = D.season->state();
+    FUZZ_STATE_FLOATS
+    FUZZ_STATE_ARRAYS
+  }
   fuzz::check_screen(screen.transcript());
   return 0;
 }

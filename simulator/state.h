@@ -1,16 +1,15 @@
-// VERDA's model state: every quantity of the model lives in one struct with
-// one module-level instance `S`, so that a test starts from a clean program
-// state with `S = State{}` and the reset between scenarios is one function.
-//
-// Groups: what the files supply (weather, crop, soil), the scenario answers,
-// the constants of a run, what carries over from day to day (states), and
-// what is recomputed every day (rates and intermediates).
+// VERDA's model state, in groups: what the files supply (weather year, crop,
+// soil), the scenario's management answers, the constants of a run, what
+// carries over from day to day (day records and states), and what is
+// recomputed every day (rates and intermediates). A season's state is
+// composed of the groups, so that a procedure reads S.SM0 or S.LAI whatever
+// group the quantity belongs to, and a group is reset by one assignment.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace verda {
 
@@ -25,8 +24,25 @@ using DevTable = std::array<float, MAXDEV + 1>;
 // A day number used as an index: nearest whole number, halves to even.
 inline int ix(float day) { return static_cast<int>(std::nearbyint(day)); }
 
-struct State {
-  // ---- Weather file (one year of one site) --------------------------------
+// Production situation: biophysical (PS1) or water-limited (PS2).
+enum class Production { PS1, PS2 };
+// Photosynthesis pathway: the crop file's text "C3" or "c3" is C3, any other C4.
+enum class Pathway { C3, C4 };
+// Water table: variable, or fixed at its depth (typed "F" or "f").
+enum class WaterTable { Variable, Fixed };
+
+inline Pathway pathway(std::string_view text) {
+  return text == "C3" || text == "c3" ? Pathway::C3 : Pathway::C4;
+}
+inline WaterTable water_table(std::string_view text) {
+  return text == "F" || text == "f" ? WaterTable::Fixed : WaterTable::Variable;
+}
+
+// ---- What the files supply ---------------------------------------------------
+
+// One weather file: one year of one site.
+struct WeatherYear {
+  std::string file;           // the name it was read from, for the faults
   std::string WNAME;          // station name
   float LAT = 0, LON = 0, ALT = 0;   // degrees north, degrees east, m
   DayArray TMAX{}, TMIN{};    // daily maximum, minimum air temperature, C
@@ -36,17 +52,12 @@ struct State {
   DayArray SUNH{};            // bright sunshine, h/d
   DayArray ET0{};             // Penman reference evapotranspiration, cm/d
   float NDAYS = 0;            // day number of the last line: length of the year
-  float NDAYSprev = 0;        // length of the year before, after a change of year
+  std::array<bool, DAYS> SUPPLIED{};  // the days the file has a line for
+};
 
-  // Site and year dialogue.
-  std::string SITE, YEARTXT, WFILE, WFILE1, SITEYEAR;
-  float YEAR = 0, NEXTYEAR = 0;
-
-  // ---- Crop file -----------------------------------------------------------
-  std::string CROPFILE;
-  std::vector<std::string> CROPNAMES;   // first item of every record, from 1
-  float CROPNR = 0;                     // records on file, then the chosen one
-  std::string CROPNAME, PATHWAY;
+struct CropParameters {
+  std::string CROPNAME;
+  Pathway PATHWAY = Pathway::C4;
   float Tbase = 0, HEATSUM = 0, LEAFSPAN = 0, Tlow = 0;      // C, C.d, C.d, C
   float DEVroot = 0, ROOTmax = 0, ROOTint = 0, PSIcrit = 0;  // -, cm, cm, hPa
   float SLAmax = 0, SLAend = 0, KEXT = 0, CROPFAC = 0;       // m2/kg, m2/kg, -, -
@@ -56,51 +67,74 @@ struct State {
   std::array<float, 4> CROPSPARE{};
   float NDEV = 0;
   DevTable DEVTAB{}, PFleaf{}, PFroot{}, PFstem{}, PFso{};
+};
 
-  // ---- Soil file -------------------------------------------------------------
-  std::string SOILFILE;
-  std::vector<std::string> SOILNAMES;   // first item of every record, from 1
-  float SOILNR = 0;
+struct SoilParameters {
   std::string SOILNAME;
   float SM0 = 0, GAM = 0;               // volume fraction, -
   float PSImax = 0, K0 = 0, ALFA = 0, AK = 0;  // hPa, cm/d, 1/hPa, cm/d.hPa^1.4
   float S0 = 0, Ktr = 0;                // cm/d^0.5, cm/d
   float SOILSPARE = 0;
-  float ECe = 0;                        // EC of the saturation extract, mS/cm
+};
 
-  // ---- Scenario answers --------------------------------------------------
-  std::string PSOPT;                    // production situation as typed
-  float FIRSTSCEN = 0, LASTPS1 = 0;
-  float PLANTDAY = 0, SEED = 0, MORT = 0;       // day, kg DM/ha, fraction
-  float PSIint = 0, ASSC = 0, SSint = 0, ZTint = 0;  // hPa, cm, cm, cm
-  std::string WTMODE, FALLOW;
-  float ECwg = 0;                       // EC of the groundwater, mS/cm
+// ---- The scenario's answers ----------------------------------------------
+
+// The irrigation schedule, by crop day.
+struct Irrigation {
   float NIRR = 0, IRRTOT = 0;           // applications, cm
-  DayArray IRR{}, ECWIRR{};             // by crop day: cm, mS/cm
-  float PSIlimit = 0;                   // hPa
+  DayArray IRR{}, ECWIRR{};             // cm, mS/cm
+};
 
-  // ---- Constants of a run (set by the start of run) ----------------------
+struct Management : Irrigation {
+  Production PS = Production::PS1;
+  float PLANTDAY = 0, SEED = 0, MORT = 0;       // day, kg DM/ha, fraction
+  float ECe = 0;                        // EC of the saturation extract, mS/cm
+  float PSIint = 0, ASSC = 0, SSint = 0, ZTint = 0;  // hPa, cm, cm, cm
+  WaterTable WTMODE = WaterTable::Variable;
+  float ECwg = 0;                       // EC of the groundwater, mS/cm
+  bool FALLOW = false;                  // fallow before the crop cycle
+};
+
+// ---- Constants of a run (set by the start of run) -----------------------
+
+struct Constants {
   float PI = 0, RAD = 0, Q10 = 0, DT = 0, SALTFAC = 0, LHVAP = 0, SIGMA = 0;
   float REFL = 0, EFF = 0, HTC = 0, DMinit = 0;
+};
 
-  // ---- Scenario control ----------------------------------------------------
+// ---- What carries over from day to day -------------------------------------
+
+// The day records by crop day, for the run report.
+struct DayRecords {
+  DayArray LAIDAY{}, SLEAFDAY{}, LIVSDAY{}, SROOTDAY{}, SSTEMDAY{}, SSODAY{}, TDMDAY{},
+      DEVSUMDAY{};
+  DayArray CFWDAY{};                    // water correction factor
+  DayArray ECSW{}, ECEDAY{};            // soil solution and saturation extract, mS/cm
+};
+
+struct States {
+  // Scenario control.
   float DAY = 0, CROPDAY = 0;           // day of the year, day in the crop cycle
   float NCOLD = 0, NZT = 0, NWET = 0;   // consecutive cold, dry, wet days
-  float NEWYEAR = 0;
-  int STOP = 0;                         // stop screen raised inside a day (5)
-
-  // ---- Crop state (carried from day to day) --------------------------------
+  float NEWYEAR = 0;                    // 1 once the run has crossed into the next year
+  float NDAYSprev = 0;                  // length of the year before, after the change
+  // Crop.
   float RELDEV = 0, DEVSUM = 0;         // relative development, sum of rates
   float SLEAF = 0, SROOT = 0, SSTEM = 0, SSO = 0;  // kg DM/ha
   float LIVSLEAF = 0, TDM = 0;          // kg DM/ha
   float LAI = 0;                        // m2/m2
-  float TDRUN = 0, T24RUN = 0;          // running mean temperatures, C
-  DayArray TDHIST{}, T24HIST{};         // by day of year, never cleared
-  // Day records by crop day.
-  DayArray LAIDAY{}, SLEAFDAY{}, LIVSDAY{}, SROOTDAY{}, SSTEMDAY{}, SSODAY{},
-      TDMDAY{}, DEVSUMDAY{};
+  DayArray TDHIST{}, T24HIST{};         // by day of year, C
+  // Soil water and salt.
+  float PSI = 0, SS = 0, ZT = 0;        // hPa, cm, cm
+  float EQRD = 0, ROOTD = 0;            // cm
+  float CFWATER = 0;                    // water correction factor
+  float SALT = 0;                       // 58.4 x mS/cm x cm
+  float PSIOS = 0, PSITOT = 0;          // hPa
+};
 
-  // ---- Crop rates and intermediates of the day -----------------------------
+// ---- Rates and intermediates of the day ------------------------------------
+
+struct Rates {
   // Astronomy.
   float DEC = 0, SINLD = 0, COSLD = 0, AOB = 0, DAYL = 0, SINBM = 0;
   float SC = 0, ATMTR = 0, FPAR = 0, PARAV = 0, RADEXT = 0, RGLOB = 0;
@@ -110,31 +144,18 @@ struct State {
   float ES = 0, EA = 0, RLWN = 0, RNET = 0, FINT = 0, TREF = 0, CFCOVER = 0;
   float TRPOT = 0, TRAEST = 0, LETR = 0, DTCAN = 0;
   // Photosynthesis.
-  float NAVG = 0, WSUM = 0, AMAX = 0, EKP = 0, PGASS = 0;
+  float NAVG = 0, WSUM = 0, TDRUN = 0, AMAX = 0, EKP = 0, PGASS = 0;
   // Growth.
   float DVR = 0, SLA = 0, GASS = 0;
   float FLEAF = 0, FROOT = 0, FSTEM = 0, FSO = 0;
   float ASleaf = 0, ASroot = 0, ASstem = 0, ASso = 0;
   float RMREFleaf = 0, RMREFroot = 0, RMREFstem = 0, RMREFso = 0;
-  float TEFF = 0;
+  float T24RUN = 0, TEFF = 0;
   float RMleaf = 0, RMroot = 0, RMstem = 0, RMso = 0;
   float NETleaf = 0, NETroot = 0, NETstem = 0, NETso = 0;
   float GRleaf = 0, GRroot = 0, GRstem = 0, GRso = 0;
   float DEVCUT = 0;
-
-  // ---- Soil water state (carried from day to day) --------------------------
-  float PSI = 0, SS = 0, ZT = 0;        // hPa, cm, cm
-  float EQRD = 0, ROOTD = 0;            // cm
-  float CFWATER = 0;                    // water correction factor
-  DayArray CFWDAY{};                    // by crop day
-  // Salt (carried).
-  float SALT = 0;                       // 58.4 x mS/cm x cm
-  DayArray ECSW{}, ECEDAY{};            // by crop day, mS/cm
-  float PSIOS = 0, PSITOT = 0;          // hPa
-  // Capillary rise iterate and ratio of the last call.
-  float CAPQ = 0, CAPRATIO = 0;
-
-  // ---- Water and salt rates of the day -------------------------------------
+  // Water and salt.
   float RHSOIL = 0, EVS0 = 0, EVSP = 0, PSIATM = 0, PSIMID = 0, PSIMIDT = 0;
   float RHMID = 0, KMID = 0, KPSI = 0, ZEVAP = 0, EQRDprev = 0, ROOTDprev = 0;
   float QLIQ = 0, QVAP = 0, QSUP = 0, THSURF = 0, THETA = 0;
@@ -144,11 +165,16 @@ struct State {
   float RPLANT = 0, RSOIL = 0, TRW = 0, TRA = 0;
   float DTHETA = 0, THFAL = 0, DZT = 0;
   float ECsw = 0, SALTIRR = 0, SALTPERC = 0, SALTCAP = 0, SALTEXT = 0, DSALT = 0;
-
-  // ---- Run report working values --------------------------------------------
-  float NCYCLE = 0, PSTEP = 0, NCFW = 0, CFWSUM = 0;
 };
 
-extern State S;
+// The state of one season.
+struct State : WeatherYear,
+               CropParameters,
+               SoilParameters,
+               Management,
+               Constants,
+               DayRecords,
+               States,
+               Rates {};
 
 }  // namespace verda

@@ -71,22 +71,30 @@ class OrderedPool {
     for (;;) {
       std::int64_t i;
       {
+        // An item is taken only when it fits the window, so that any one
+        // waiting thread can take the item the window's move lets in.
         std::unique_lock lock(mutex_);
+        while (!quit_ && next_ < count_ && !(next_ < consumed_ + window)) {
+          ++room_waiters_;
+          room_.wait(lock);
+          --room_waiters_;
+        }
         if (quit_ || next_ >= count_) return;
         i = next_++;
-        room_.wait(lock, [&] { return quit_ || i < consumed_ + window; });
-        if (quit_) return;
       }
       if (stopped()) return;  // the consumer notices it too
+      bool wanted = false;
       try {
         Result r = work(i);
         std::lock_guard lock(mutex_);
         slots_[static_cast<std::size_t>(i % window)] = std::move(r);
+        // Only the result the consumer waits for wakes it.
+        wanted = consumer_waits_ && i == consumed_;
       } catch (...) {
         fail(std::current_exception());
         return;
       }
-      ready_.notify_one();
+      if (wanted) ready_.notify_one();
     }
   }
 
@@ -95,12 +103,16 @@ class OrderedPool {
     const std::size_t window = slots_.size();
     for (std::int64_t c = 0; c < count_; ++c) {
       std::optional<Result> r;
+      int waiters = 0;
       {
         std::unique_lock lock(mutex_);
         std::optional<Result>& slot = slots_[static_cast<std::size_t>(c) % window];
         while (!slot && !failure_) {
           if (stopped()) return false;
-          if (ready_.wait_for(lock, tick) == std::cv_status::timeout && idle) {
+          consumer_waits_ = true;
+          const std::cv_status waited = ready_.wait_for(lock, tick);
+          consumer_waits_ = false;
+          if (waited == std::cv_status::timeout && idle) {
             lock.unlock();
             idle();
             lock.lock();
@@ -110,8 +122,9 @@ class OrderedPool {
         r = std::move(slot);
         slot.reset();
         ++consumed_;
+        waiters = room_waiters_;
       }
-      room_.notify_all();
+      if (waiters > 0) room_.notify_one();
       if (stopped()) return false;
       consume(c, std::move(*r));
     }
@@ -124,6 +137,8 @@ class OrderedPool {
   std::condition_variable room_, ready_;
   std::int64_t count_ = 0, next_ = 0, consumed_ = 0;
   bool quit_ = false;
+  bool consumer_waits_ = false;  // for the slot of item consumed_
+  int room_waiters_ = 0;         // workers waiting for the window to move
   std::exception_ptr failure_;
 };
 

@@ -95,7 +95,9 @@ RunResult run_study(const Study& study, const RunOptions& options,
 
   Progress progress(selection.count, options.progress_bar);
   const int threads = thread_count(options.jobs);
-  OrderedPool<ScenarioOutput> pool(threads, static_cast<std::size_t>(16 * threads));
+  // A window of 64 scenarios per thread lets the others run on while one
+  // thread waits for a core.
+  OrderedPool<ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
   auto stopped = [&] { return stop && *stop != 0; };
   const bool complete = pool.run(
       selection.count,
@@ -158,7 +160,7 @@ void list_study(const Study& study, const RunOptions& options, std::ostream& out
     for (int k = 1; k < KEY_COUNT; ++k) {
       if (static_cast<Key>(k) == Key::ECw) continue;
       line += ',';
-      if (const std::optional<Value>& v = s.values[k]) append_field(line, plain(*v));
+      if (const Value* v = s.value(static_cast<Key>(k))) append_field(line, plain(*v));
     }
     out << line << '\n';
   }

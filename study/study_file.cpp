@@ -269,29 +269,33 @@ Scenario Study::scenario(std::int64_t id) const {
   const std::int64_t index = id - 1;
   const Entry& entry = scenarios_[static_cast<std::size_t>(index / combinations_)];
   std::int64_t combination = index % combinations_;
-  s.values = defaults_;
-  for (int k = 0; k < KEY_COUNT; ++k)
-    if (entry.values[k]) s.values[k] = entry.values[k];
+  for (std::size_t k = 0; k < KEY_COUNT; ++k) {
+    const std::optional<Value>& v = entry.values[k] ? entry.values[k] : defaults_[k];
+    s.values[k] = v ? &*v : nullptr;
+  }
   s.varied.resize(vary_.size());
   for (std::size_t a = vary_.size(); a-- > 0;) {
     const std::int64_t n = static_cast<std::int64_t>(vary_[a].values.size());
-    s.varied[a] = vary_[a].values[static_cast<std::size_t>(combination % n)];
+    s.varied[a] = &vary_[a].values[static_cast<std::size_t>(combination % n)];
     combination /= n;
   }
-  const std::optional<Value>& name = at(s.values, Key::name);
+  const Value* name = s.value(Key::name);
   s.name = name ? name->text : "";
   for (std::size_t a = 0; a < vary_.size(); ++a) {
     const Key key = vary_[a].key;
-    if (key != Key::ECw) at(s.values, key) = s.varied[a];
+    if (key != Key::ECw) s.values[static_cast<std::size_t>(key)] = s.varied[a];
     if (!s.name.empty()) s.name += ' ';
-    s.name += std::string(name_of(key)) + "=" + shown(s.varied[a]);
+    s.name += std::string(name_of(key)) + "=" + shown(*s.varied[a]);
   }
   // ECw sets the EC of every application of whatever schedule the scenario
   // has (also a varied one).
-  for (std::size_t a = 0; a < vary_.size(); ++a)
-    if (vary_[a].key == Key::ECw)
-      if (std::optional<Value>& irrigation = at(s.values, Key::irrigation))
-        for (Application& app : irrigation->schedule) app.ECw = s.varied[a].number;
+  for (std::size_t a = 0; a < vary_.size(); ++a) {
+    if (vary_[a].key != Key::ECw) continue;
+    if (const Value* irrigation = s.value(Key::irrigation)) {
+      s.irrigation = *irrigation;
+      for (Application& app : s.irrigation->schedule) app.ECw = s.varied[a]->number;
+    }
+  }
   s.at = entry.at;
   return s;
 }

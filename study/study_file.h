@@ -24,13 +24,22 @@ std::string located(const std::filesystem::path& file, Position at, const std::s
 
 // One scenario of the study, expanded: its id (1, 2, ... in study order), its
 // name (the scenario's name followed by the varied values) and the value of
-// every key.
+// every key. The values are those of its Study, which must outlive it (but
+// for a schedule whose EC [vary] sets, which it holds itself).
 struct Scenario {
   std::int64_t id = 0;
   std::string name;
-  Values values;
-  std::vector<Value> varied;  // one per [vary] key, in file order
-  Position at;                // of its [[scenario]] (or [defaults]) table
+  std::vector<const Value*> varied;  // one per [vary] key, in file order
+  Position at;                       // of its [[scenario]] (or [defaults]) table
+
+  // The key's value; nullptr when the study gives none.
+  const Value* value(Key key) const {
+    if (key == Key::irrigation && irrigation) return &*irrigation;
+    return values[static_cast<std::size_t>(key)];
+  }
+
+  std::array<const Value*, KEY_COUNT> values{};
+  std::optional<Value> irrigation;  // the schedule with the ECw of [vary]
 };
 
 class Study {

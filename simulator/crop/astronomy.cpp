@@ -32,23 +32,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/console.h"
 #include "simulator/procedures.h"
 #include "simulator/state.h"
 
 namespace verda {
 namespace {
 
-void progress_line() {
-  con::locate(10, 12);
-  con::print("Processing interval number");
-  con::println_number(S.CROPDAY);
-}
-
 // Day length and mean solar elevation. Where the sun does not set (AOB = 1)
 // the day lasts 24 h and the mean sine is exactly SINLD; where it does not
 // rise (AOB = -1) there is no daylight at all.
-void day_length() {
+void day_length(State& S) {
   S.AOB = std::clamp(S.SINLD / S.COSLD, -1.0f, 1.0f);
   if (S.AOB >= 1) {
     S.DAYL = 24;
@@ -63,7 +56,7 @@ void day_length() {
   }
 }
 
-void radiation(int d) {
+void radiation(State& S, int d) {
   S.SC = 1353 + 44.649f * std::cos(2 * S.PI * S.DAY / S.NDAYS);
   // Without daylight the sunshine ratio is taken as 0.
   const float sunshine = S.DAYL > 0 ? 0.52f * S.SUNH[d] / S.DAYL : 0;
@@ -80,7 +73,7 @@ void radiation(int d) {
 // 14), and on a day without night TNIGHT tends to TAV - TAMPL. The daytime
 // formula grows without bound on very short days, so both means are kept
 // within the day's extremes.
-void day_and_night_temperatures(int d) {
+void day_and_night_temperatures(State& S, int d) {
   S.TSR = 12 - S.DAYL / 2;
   S.TSS = S.TSR + S.DAYL;
   S.TAV = (S.TMAX[d] + S.TMIN[d]) / 2;
@@ -105,22 +98,21 @@ void day_and_night_temperatures(int d) {
 
 }  // namespace
 
-void daily_astronomy() {
-  progress_line();
+void daily_astronomy(State& S) {
   const int d = ix(S.DAY);
   S.DEC = -23.45f * std::cos((2 * S.DAY + 20) * S.PI / S.NDAYS);
   S.SINLD = std::sin(S.LAT * S.RAD) * std::sin(S.DEC * S.RAD);
   S.COSLD = std::cos(S.LAT * S.RAD) * std::cos(S.DEC * S.RAD);
-  day_length();
-  radiation(d);
-  day_and_night_temperatures(d);
+  day_length(S);
+  radiation(S, d);
+  day_and_night_temperatures(S, d);
   // TDAY keeps the air value; the history element gets the canopy excess.
   S.TDHIST[d] = S.TDAY;
 }
 
 // A day without night has the daytime mean for 24 hours, a day without
 // daylight the night mean.
-void day_mean_temperature() {
+void day_mean_temperature(State& S) {
   const float tday = S.TDHIST[ix(S.DAY)];
   if (S.DAYL >= 24)
     S.T24 = tday;

@@ -34,7 +34,7 @@
 
 namespace verda {
 
-void canopy_energy_balance() {
+void canopy_energy_balance(State& S) {
   const int d = ix(S.DAY);
   const float td = S.TDHIST[d];  // still the air value
   S.ES = 6.11f * std::exp(17.4f * td / (td + 239));
@@ -61,10 +61,10 @@ void canopy_energy_balance() {
   S.DTCAN = (S.RNET - S.LETR) / S.HTC;
 }
 
-void canopy_correction() {
+void canopy_correction(State& S) {
   const int d = ix(S.DAY);
   S.TDHIST[d] = S.TDHIST[d] + S.DTCAN;
-  day_mean_temperature();
+  day_mean_temperature(S);
   S.T24HIST[d] = S.T24;
 }
 

@@ -48,7 +48,7 @@ namespace {
 // The organ fractions at the mid-day development stage. From relative
 // development 1 on the last row holds; below the first row, or from the last
 // row on while still below 1, the nearest row's fractions are taken.
-void partitioning() {
+void partitioning(State& S) {
   const int n = ix(S.NDEV);
   const float r = S.RELDEV;
   int row = 0;       // a row to take as it stands
@@ -72,12 +72,12 @@ void partitioning() {
   S.FSO = fraction(S.PFso);
 }
 
-void maintenance() {
+void maintenance(State& S) {
   S.RMREFleaf = S.MAINTleaf * S.LIVSLEAF;  // dead leaves do not respire
   S.RMREFroot = S.MAINTroot * S.SROOT;
   S.RMREFstem = S.MAINTstem * S.SSTEM;
   S.RMREFso = S.MAINTso * S.SSO;
-  S.T24RUN = crop::running_mean(S.T24HIST);
+  S.T24RUN = crop::running_mean(S, S.T24HIST);
   S.TEFF = std::pow(S.Q10, (S.T24 - S.T24RUN) / 10);
   S.RMleaf = S.RMREFleaf * S.TEFF;
   S.RMroot = S.RMREFroot * S.TEFF;
@@ -86,7 +86,7 @@ void maintenance() {
 }
 
 // A negative net amount takes dry matter away; no weight is limited.
-void integration(int cd) {
+void integration(State& S, int cd) {
   S.NETleaf = S.ASleaf - S.RMleaf;
   S.NETroot = S.ASroot - S.RMroot;
   S.NETstem = S.ASstem - S.RMstem;
@@ -107,7 +107,7 @@ void integration(int cd) {
 
 // Leaves live for LEAFSPAN degree-days: those formed up to the crop day on
 // which the development sum first reached DEVCUT are dead.
-void leaf_death(int cd) {
+void leaf_death(State& S, int cd) {
   S.DEVSUM = S.DEVSUM + S.DVR;
   S.DEVSUMDAY[cd] = S.DEVSUM;
   if (S.LEAFSPAN / S.HEATSUM >= S.DEVSUM) {
@@ -125,7 +125,7 @@ void leaf_death(int cd) {
 }  // namespace
 
 // There is no photoperiod response: day length acts only through T24.
-void development_first_half() {
+void development_first_half(State& S) {
   S.DVR = (S.T24 - S.Tbase) * S.DT / S.HEATSUM;
   if (S.DVR < 0) S.DVR = 0;
   S.RELDEV = S.RELDEV + 0.5f * S.DVR;
@@ -135,7 +135,7 @@ void development_first_half() {
 }
 
 // LIVSLEAF is still the weight at the end of the previous day.
-void leaf_area() {
+void leaf_area(State& S) {
   S.SLA = S.SLAend - 0.5f * (S.SLAmax - S.SLAend) * std::log(S.RELDEV);
   if (S.SLA > S.SLAmax) S.SLA = S.SLAmax;
   S.LAI = S.LIVSLEAF * S.SLA * 0.0001f;
@@ -143,18 +143,18 @@ void leaf_area() {
 }
 
 // RELDEV is the mid-day value here; the second half step follows growth.
-void growth() {
+void growth(State& S) {
   const int cd = ix(S.CROPDAY);
   S.GASS = S.PGASS * 0.6818182f * S.CFWATER;  // 30/44: CO2 to CH2O
-  partitioning();
+  partitioning(S);
   S.ASleaf = S.GASS * S.FLEAF;
   S.ASroot = S.GASS * S.FROOT;
   S.ASstem = S.GASS * S.FSTEM;
   S.ASso = S.GASS * S.FSO;
-  maintenance();
-  integration(cd);
+  maintenance(S);
+  integration(S, cd);
   S.RELDEV = S.RELDEV + 0.5f * S.DVR;
-  leaf_death(cd);
+  leaf_death(S, cd);
   S.TDM = S.SLEAF + S.SROOT + S.SSTEM + S.SSO;
   S.TDMDAY[cd] = S.TDM;
 }

@@ -4,7 +4,7 @@
 // under optimal water supply, integrated over the leaf area with light
 // falling off exponentially.
 //
-//   PATHWAY  photosynthesis type: "C3" or "c3", otherwise C4        text
+//   PATHWAY  photosynthesis pathway, C3 or C4                        -
 //   Tbase    base temperature, lowest value of TDRUN                C
 //   KEXT     extinction coefficient of the canopy                   -
 //   EFF      initial light-use efficiency of single leaves          kg CO2/ha/h per W/m2
@@ -29,7 +29,7 @@ namespace verda {
 
 namespace crop {
 
-void running_mean_window() {
+void running_mean_window(State& S) {
   S.NAVG = S.CROPDAY > 10 ? 10 : S.CROPDAY;
   S.WSUM = 0;
   for (int i = 1; i <= S.NAVG; ++i) S.WSUM = S.WSUM + i / S.NAVG;
@@ -38,7 +38,7 @@ void running_mean_window() {
 // Days before the first day of the year lie in the year before: after a
 // change of weather year that is the previous file's year. The day index is
 // rounded before it wraps, so that the window matches the elements written.
-float running_mean(const DayArray& H) {
+float running_mean(const State& S, const DayArray& H) {
   const float year = S.NEWYEAR == 1 ? S.NDAYSprev : S.NDAYS;
   float sum = 0;
   for (int i = 1; i <= S.NAVG; ++i) {
@@ -51,12 +51,11 @@ float running_mean(const DayArray& H) {
 
 }  // namespace crop
 
-void max_assimilation() {
-  crop::running_mean_window();
-  S.TDRUN = crop::running_mean(S.TDHIST);
+void max_assimilation(State& S) {
+  crop::running_mean_window(S);
+  S.TDRUN = crop::running_mean(S, S.TDHIST);
   if (S.TDRUN < S.Tbase) S.TDRUN = S.Tbase;
-  const bool c3 = S.PATHWAY == "C3" || S.PATHWAY == "c3";
-  if (c3)
+  if (S.PATHWAY == Pathway::C3)
     S.AMAX = 1.8f * S.TDRUN - 0.15f * ((S.TDRUN - S.TDAY) * (S.TDRUN - S.TDAY));
   else if (S.TDAY <= S.TDRUN)
     S.AMAX = 110 - 10 * (S.TDRUN - S.TDAY);
@@ -66,7 +65,7 @@ void max_assimilation() {
   if (S.AMAX <= 1) S.AMAX = 1;
 }
 
-void canopy_assimilation() {
+void canopy_assimilation(State& S) {
   S.EKP = S.EFF * S.KEXT * S.PARAV;
   S.PGASS = std::log((S.AMAX + S.EKP) / (S.AMAX + S.EKP * std::exp(-S.KEXT * S.LAI))) * S.DAYL *
             S.AMAX / S.KEXT;

@@ -9,9 +9,9 @@
 namespace verda::crop {
 
 // NAVG = min(CROPDAY, 10) and WSUM, the sum of the weights i / NAVG.
-void running_mean_window();
+void running_mean_window(State& S);
 
 // The mean of H over the window of the day.
-float running_mean(const DayArray& H);
+float running_mean(const State& S, const DayArray& H);
 
 }  // namespace verda::crop

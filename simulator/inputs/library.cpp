@@ -2,8 +2,11 @@
 
 #include "console/console.h"
 #include "console/text.h"
+#include "simulator/inputs/readers.h"
 
 namespace verda::library {
+
+void fatal(const InputFault& fault) { con::fatal(fault.reason, fault.file); }
 
 std::string ask_file_name(const char* prompt, const char* change_prompt) {
   std::string name;
@@ -19,14 +22,7 @@ std::string ask_file_name(const char* prompt, const char* change_prompt) {
 
 std::vector<std::string> record_names(const std::string& file, int record_lines) {
   con::cls();
-  std::vector<std::string> names(1);
-  con::InFile f(file);
-  while (!f.eof()) {
-    names.push_back(f.read_text());
-    for (int i = 1; i < record_lines; ++i) f.read_line();
-  }
-  f.close();
-  return names;
+  return or_fatal([&] { return verda::record_names(file, record_lines); });
 }
 
 float choose(const std::vector<std::string>& names, const char* what, int shown,
@@ -51,11 +47,6 @@ float choose(const std::vector<std::string>& names, const char* what, int shown,
     const double choice = con::text_to_number(con::ask_text(prompt));
     if (choice >= 1 && choice <= count) return static_cast<float>(choice);
   }
-}
-
-void skip_to(con::InFile& f, float chosen, int record_lines) {
-  for (float k = 1; k <= chosen - 1; k += 1)
-    for (int i = 0; i < record_lines; ++i) f.read_line();
 }
 
 void refuse(const std::string& message) {

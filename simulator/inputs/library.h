@@ -7,14 +7,27 @@
 #include <vector>
 
 #include "console/files.h"
+#include "simulator/season.h"
 
 namespace verda::library {
+
+// A file fault ends the program with it: "<program>: <fault>: <file>".
+[[noreturn]] void fatal(const InputFault& fault);
+
+// Runs `read`; an InputFault ends the program.
+template <class Read>
+auto or_fatal(Read read) {
+  try {
+    return read();
+  } catch (const InputFault& e) {
+    fatal(e);
+  }
+}
 
 // Asks for the file name until the user keeps it.
 std::string ask_file_name(const char* prompt, const char* change_prompt);
 
-// The first item of every record (element 0 is empty), found by counting
-// whole lines.
+// The first item of every record (element 0 is empty), on a cleared screen.
 std::vector<std::string> record_names(const std::string& file, int record_lines);
 
 // Shows the list (`shown` entries; those beyond thirty follow line by line)
@@ -22,10 +35,6 @@ std::vector<std::string> record_names(const std::string& file, int record_lines)
 // within 1 to the number of records; returns it.
 float choose(const std::vector<std::string>& names, const char* what, int shown,
              const char* prompt);
-
-// Skips the records before the chosen one; a chosen number with a fraction
-// selects the record of its whole part.
-void skip_to(con::InFile& f, float chosen, int record_lines);
 
 // A message on a screen of its own, then a key.
 void refuse(const std::string& message);

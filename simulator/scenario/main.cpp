@@ -1,4 +1,4 @@
 #include "console/backends.h"
-#include "simulator/procedures.h"
+#include "simulator/scenario/dialogue.h"
 
-int main() { return con::run_program("verda", verda::run_verda); }
+int main() { return con::run_program("verda", [] { verda::run_verda(); }); }

@@ -23,7 +23,6 @@
 #include <cmath>
 
 #include "simulator/soil/hydraulics.h"
-#include "simulator/state.h"
 
 namespace verda::soil {
 namespace {
@@ -42,9 +41,9 @@ struct Tables {
 // below PSI: a soil with PSImax above 3000 hPa and 3000 < PSI <= PSImax is
 // covered by the first interval alone, and adding the tail there would count
 // 3000..PSI twice.
-Tables build_tables(float psi) {
+Tables build_tables(const SoilParameters& soil, float psi) {
   Tables t;
-  const float CAPB[4] = {0, S.PSImax, 1000, 3000};
+  const float CAPB[4] = {0, soil.PSImax, 1000, 3000};
   float CAPD[5] = {};
   bool reached_psi = false;
   for (int I = 1; I <= 3 && !reached_psi; ++I) {
@@ -55,7 +54,7 @@ Tables build_tables(float psi) {
     for (int J = 1; J <= 3; ++J) {
       const int n = 3 * I - 3 + J;
       t.CAPX[n] = CAPB[I - 1] + CAPD[I] * GAUSSX[J];
-      t.CAPK[n] = conductivity(t.CAPX[n]);
+      t.CAPK[n] = conductivity(soil, t.CAPX[n]);
       t.CAPW[n] = CAPD[I] * GAUSSW[J] * t.CAPK[n];
     }
     t.NPTS = 3 * I;
@@ -67,7 +66,7 @@ Tables build_tables(float psi) {
       const int n = 9 + J;
       const float u = std::log(3000.0f) / ln10 + CAPD[4] * GAUSSX[J];
       t.CAPX[n] = std::pow(10.0f, u);
-      t.CAPK[n] = conductivity(t.CAPX[n]);
+      t.CAPK[n] = conductivity(soil, t.CAPX[n]);
       t.CAPW[n] = CAPD[4] * GAUSSW[J] * t.CAPK[n] * ln10 * t.CAPX[n];
     }
     t.NPTS = 12;
@@ -88,19 +87,19 @@ float height(const Tables& t, float q) {
 
 }  // namespace
 
-float capillary_rise(float psi, float dz) {
-  const Tables t = build_tables(psi);
-  const float KCAP = conductivity(psi);
-  S.CAPQ = (psi / dz - 1) * KCAP;  // Darcy flux of a linear suction profile
-  float CAPZ = 0;
+CapillaryRise capillary_rise(const SoilParameters& soil, float psi, float dz) {
+  const Tables t = build_tables(soil, psi);
+  const float KCAP = conductivity(soil, psi);
+  float CAPQ = (psi / dz - 1) * KCAP;  // Darcy flux of a linear suction profile
+  float CAPZ = 0, CAPRATIO = 0;
   for (int NITER = 0; !(std::fabs(CAPZ - dz) <= 0.01f * dz) && NITER < MAXPASS;) {
     NITER = NITER + 1;
-    CAPZ = height(t, S.CAPQ);
+    CAPZ = height(t, CAPQ);
     if (NITER == 100) CAPZ = (dz + CAPZ) / 2;  // damping on the hundredth pass
-    S.CAPRATIO = CAPZ / dz;
-    S.CAPQ = S.CAPQ * S.CAPRATIO;
+    CAPRATIO = CAPZ / dz;
+    CAPQ = CAPQ * CAPRATIO;
   }
-  return S.CAPQ < 0 ? 0.0f : S.CAPQ;
+  return {CAPQ < 0 ? 0.0f : CAPQ, CAPQ, CAPRATIO};
 }
 
 }  // namespace verda::soil

@@ -14,26 +14,29 @@
 
 #include <cmath>
 
-#include "simulator/state.h"
 
 namespace verda::soil {
 
-float theta(float psi) { return S.SM0 * std::pow(psi, -S.GAM * std::log(psi)); }
-
-float suction(float theta) { return std::exp(std::pow(std::log(S.SM0 / theta) / S.GAM, 0.5f)); }
-
-float conductivity(float psi) {
-  if (psi < S.PSImax) return S.K0 * std::exp(-S.ALFA * psi);
-  return S.AK * std::pow(psi, -1.4f);
+float theta(const SoilParameters& soil, float psi) {
+  return soil.SM0 * std::pow(psi, -soil.GAM * std::log(psi));
 }
 
-float conductivity_wet(float psi) {
-  if (psi <= S.PSImax) return S.K0 * std::exp(-S.ALFA * psi);
-  return S.AK * std::pow(psi, -1.4f);
+float suction(const SoilParameters& soil, float theta) {
+  return std::exp(std::pow(std::log(soil.SM0 / theta) / soil.GAM, 0.5f));
 }
 
-float infcap(float ths) {
-  return 0.5f * S.S0 * (1 - ths / S.SM0) * std::pow(S.DT, -0.5f) + S.Ktr;
+float conductivity(const SoilParameters& soil, float psi) {
+  if (psi < soil.PSImax) return soil.K0 * std::exp(-soil.ALFA * psi);
+  return soil.AK * std::pow(psi, -1.4f);
+}
+
+float conductivity_wet(const SoilParameters& soil, float psi) {
+  if (psi <= soil.PSImax) return soil.K0 * std::exp(-soil.ALFA * psi);
+  return soil.AK * std::pow(psi, -1.4f);
+}
+
+float infcap(const SoilParameters& soil, float ths, float DT) {
+  return 0.5f * soil.S0 * (1 - ths / soil.SM0) * std::pow(DT, -0.5f) + soil.Ktr;
 }
 
 float rh(float psi, float t) { return std::exp(1e-4f / (273 + t) * -2.1649f * psi); }

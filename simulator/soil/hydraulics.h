@@ -1,7 +1,7 @@
 // The soil's hydraulic relations: moisture from suction and back, the
 // unsaturated conductivity, the infiltration capacity of the surface, the
 // humidity of soil air and the saturated vapour pressure. Pure functions of
-// their arguments and of the chosen soil (S.SM0 ... S.Ktr); none keeps state.
+// their arguments and of the chosen soil; none keeps state.
 //
 //   psi    matric (or total) suction                      hPa (cm of water)
 //   theta  moisture content                               volume fraction
@@ -9,18 +9,21 @@
 //   rh     relative humidity                              fraction
 #pragma once
 
+#include "simulator/state.h"
+
 namespace verda::soil {
 
 // Moisture content at suction psi > 0: SM0 * psi^(-GAM ln psi).
-float theta(float psi);
+float theta(const SoilParameters& soil, float psi);
 // Suction at moisture content 0 < theta <= SM0: exp(sqrt(ln(SM0/theta)/GAM)).
-float suction(float theta);
+float suction(const SoilParameters& soil, float theta);
 // Conductivity, cm/d: K0 exp(-ALFA psi) below PSImax, AK psi^-1.4 from PSImax on.
-float conductivity(float psi);
+float conductivity(const SoilParameters& soil, float psi);
 // The same with the exponential form also at psi = PSImax (percolation).
-float conductivity_wet(float psi);
-// Infiltration capacity of the surface at top-layer moisture ths, cm/d.
-float infcap(float ths);
+float conductivity_wet(const SoilParameters& soil, float psi);
+// Infiltration capacity of the surface at top-layer moisture ths, cm/d, for
+// the time step DT.
+float infcap(const SoilParameters& soil, float ths, float DT);
 // Relative humidity of soil air at suction psi (Kelvin relation).
 float rh(float psi, float t);
 // Suction equivalent of an air humidity rh, hPa (0 for rh = 1).

@@ -27,7 +27,7 @@ namespace verda::soil {
 
 float osmotic_suction(float ec) { return -15.99f + 424.6f * ec + 1.229f * (ec * ec); }
 
-void day_salinity() {
+void day_salinity(State& S) {
   const int d = ix(S.CROPDAY);
   if (d == 1) {
     // The salts of the saturation extract concentrated into the water the
@@ -42,11 +42,11 @@ void day_salinity() {
   }
 }
 
-void percolation_salt() { S.SALTPERC = S.ECSW[ix(S.CROPDAY)] * S.PERCOL * S.DT * S.SALTFAC; }
+void percolation_salt(State& S) { S.SALTPERC = S.ECSW[ix(S.CROPDAY)] * S.PERCOL * S.DT * S.SALTFAC; }
 
-void capillary_salt() { S.SALTCAP = S.CAPRISE * S.DT * S.ECwg * S.SALTFAC; }
+void capillary_salt(State& S) { S.SALTCAP = S.CAPRISE * S.DT * S.ECwg * S.SALTFAC; }
 
-void salt_balance() {
+void salt_balance(State& S) {
   const int d = ix(S.CROPDAY);
   // Soil taken in by the deepening root zone, at the end-of-day moisture and
   // yesterday's soil-solution EC (element 0 is 0 on crop day 1).

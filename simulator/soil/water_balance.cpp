@@ -48,7 +48,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "console/text.h"
 #include "simulator/procedures.h"
 #include "simulator/soil/capillary.h"
 #include "simulator/soil/hydraulics.h"
@@ -66,13 +65,13 @@ using soil::theta;
 // overflow as it vanishes, and the day without a layer is their limit.
 constexpr float ZEVAP_MIN = 1e-6f;
 
-int today() { return ix(S.CROPDAY); }
-float rha() { return S.RHA[ix(S.DAY)]; }
+int today(const State& S) { return ix(S.CROPDAY); }
+float rha(const State& S) { return S.RHA[ix(S.DAY)]; }
 
 // Equivalent and actual rooting depth at the present RELDEV (always above 0
 // here). A crop whose DEVroot is 0 or below has its roots at full depth
 // from the start (the linear growth would divide by DEVroot).
-void rooting_depths() {
+void rooting_depths(State& S) {
   if (S.RELDEV <= S.DEVroot)
     S.EQRD = S.ROOTint + (0.5f * S.ROOTmax - S.ROOTint) * S.RELDEV / S.DEVroot;
   else
@@ -88,12 +87,12 @@ void rooting_depths() {
 // (PSIATM > PSI) and the demand EVSP + KMID is positive is its depth a
 // positive number. Otherwise (air at least as humid as the soil, as on
 // every day with RHA = 1; humid air over a saline root zone) there is none.
-bool evaporative_demand() {
+bool evaporative_demand(State& S) {
   S.RHSOIL = soil::rh(S.PSITOT, S.T24);
-  S.EVS0 = rha() == 1 ? 0.0f : S.E0[ix(S.DAY)] * (S.RHSOIL - rha()) / (1 - rha());
+  S.EVS0 = rha(S) == 1 ? 0.0f : S.E0[ix(S.DAY)] * (S.RHSOIL - rha(S)) / (1 - rha(S));
   S.EVSP = std::exp(-S.LAI * S.KEXT) * S.EVS0;
   // A humidity of 0 or below in the weather file has no suction equivalent.
-  S.PSIATM = soil::psiair(rha() > 0 ? rha() : 0.01f, S.T24);
+  S.PSIATM = soil::psiair(rha(S) > 0 ? rha(S) : 0.01f, S.T24);
   S.PSIMID = (S.PSI + S.PSIATM) / 2;
   S.PSIMIDT = (S.PSIATM + S.PSITOT) / 2;
   S.RHMID = soil::rh(S.PSIMIDT, S.T24);
@@ -101,7 +100,7 @@ bool evaporative_demand() {
   S.ZEVAP = 0;
   bool layer = S.PSIATM > S.PSI;  // PSIMID > 0: K and theta defined there
   if (layer) {
-    S.KMID = conductivity(S.PSIMID);
+    S.KMID = conductivity(S, S.PSIMID);
     layer = S.EVSP + S.KMID > 0;
   }
   if (layer) {
@@ -109,29 +108,29 @@ bool evaporative_demand() {
     layer = S.ZEVAP >= ZEVAP_MIN;
     if (!layer) S.ZEVAP = 0;
   }
-  S.KPSI = conductivity(S.PSI);
+  S.KPSI = conductivity(S, S.PSI);
   return layer;
 }
 
-void start_rooting_depths() {
-  S.EQRDprev = today() == 1 ? S.ROOTint : S.EQRD;
+void start_rooting_depths(State& S) {
+  S.EQRDprev = today(S) == 1 ? S.ROOTint : S.EQRD;
   S.ROOTDprev = S.ROOTD;
-  rooting_depths();
+  rooting_depths(S);
 }
 
 // Actual soil evaporation EVSA, the smaller of demand and supply.
-void soil_evaporation(bool layer) {
+void soil_evaporation(State& S, bool layer) {
   // With the drying layer reaching down to the reference level of the root
   // zone (EQRD = ZEVAP) the liquid path has no length: the liquid supply sets
   // no limit, and the vapour flow decides.
   const float path = S.EQRD - S.ZEVAP;
-  S.THETA = S.PSI <= 5 ? S.SM0 - 0.01f : theta(S.PSI);  // start-of-day moisture
+  S.THETA = S.PSI <= 5 ? S.SM0 - 0.01f : theta(S, S.PSI);  // start-of-day moisture
   S.DVAP = 0.0192f * S.T24 + 2.38f;
   S.ESAT24 = soil::esat(S.T24);
   if (layer) {
-    S.THSURF = theta(S.PSIMID);
+    S.THSURF = theta(S, S.PSIMID);
     S.AIRF = 0.9f * (S.SM0 - S.THSURF) - 0.1f;
-    S.QVAP = (S.RHMID - rha()) * S.DVAP * S.AIRF * S.ESAT24 / S.ZEVAP;
+    S.QVAP = (S.RHMID - rha(S)) * S.DVAP * S.AIRF * S.ESAT24 / S.ZEVAP;
     S.QLIQ = path != 0 ? ((S.PSIMID - S.PSI) / path - 1) * S.KPSI : S.QVAP;
     S.QSUP = std::fmin(S.QLIQ, S.QVAP);
   } else {
@@ -149,11 +148,15 @@ void soil_evaporation(bool layer) {
 }
 
 // Infiltration, surface storage and runoff.
-void infiltration(bool layer) {
-  S.NETIN = S.PREC[ix(S.DAY)] + S.IRR[today()] - S.EVSA;
-  S.WSURF = S.ZEVAP * S.THSURF + S.NETIN * S.DT;
-  if (!layer) {
-    // Without a drying layer the whole positive net input is offered.
+void infiltration(State& S, bool layer) {
+  S.NETIN = S.PREC[ix(S.DAY)] + S.IRR[today(S)] - S.EVSA;
+  // Without a drying layer, or with one as deep as the root zone or deeper,
+  // the whole positive net input is offered. Refilling so deep a layer would
+  // swallow the day's rain or irrigation, and the layer's water is not
+  // carried to the next day: it would leave the balance.
+  const bool whole_input = !layer || S.ZEVAP >= S.EQRD;
+  S.WSURF = whole_input ? S.NETIN * S.DT : S.ZEVAP * S.THSURF + S.NETIN * S.DT;
+  if (whole_input) {
     S.WSUP = std::fmax(S.NETIN, 0.0f) / S.DT;
     S.THSURF = S.THETA;
   } else if (S.ZEVAP * S.THETA <= S.WSURF) {
@@ -165,7 +168,7 @@ void infiltration(bool layer) {
     S.WSUP = 0;
     S.THSURF = S.THSURF + S.NETIN / S.ZEVAP;
   }
-  S.INFCAP = soil::infcap(S.THSURF);
+  S.INFCAP = soil::infcap(S, S.THSURF, S.DT);
   const float room = (S.ASSC - S.SS) / S.DT;
   if (S.WSUP == S.INFCAP) {
     S.SSFLOW = 0;
@@ -185,21 +188,21 @@ void infiltration(bool layer) {
 
 // Percolation to or capillary rise from the water table, with the salt the
 // flow carries.
-void groundwater_exchange() {
+void groundwater_exchange(State& S) {
   const float dz = S.ZT - S.EQRD;
   S.CAPRISE = 0;
   S.PERCOL = 0;
   if (S.ZT <= S.EQRD) return;
   if (dz >= S.PSI) {  // at or wetter than equilibrium with the water table
-    S.KPSI = soil::conductivity_wet(S.PSI);
+    S.KPSI = soil::conductivity_wet(S, S.PSI);
     if (S.PSI <= S.PSImax)
       S.PERCOL = S.K0 * std::exp(-S.ALFA * dz) - S.KPSI;
     else
       S.PERCOL = (S.PSI / dz - 1) * S.KPSI;
-    soil::percolation_salt();
+    soil::percolation_salt(S);
   } else {
-    S.CAPRISE = soil::capillary_rise(S.PSI, dz);
-    soil::capillary_salt();
+    S.CAPRISE = soil::capillary_rise(S, S.PSI, dz).CAPRISE;
+    soil::capillary_salt(S);
   }
 }
 
@@ -208,7 +211,7 @@ void groundwater_exchange() {
 // itself produces (a root zone held at the cap SM0 - 0.04 and brought back
 // through its suction; PSITOT landing on PSIcrit) allow a few units in the
 // last place, so that they give the result of exact arithmetic.
-void transpiration() {
+void transpiration(State& S) {
   S.RPLANT = 0.53f * S.PSIcrit + 680;
   S.RSOIL = 13 / (S.KPSI * S.EQRD);
   // A conductivity that underflows makes the soil resistance overflow: the
@@ -231,62 +234,70 @@ void transpiration() {
   if (S.LAI == 0) S.TRA = 0;
   S.NZT = S.TRW == 0 ? S.NZT + S.DT : 0;
   S.CFWATER = S.TRA / S.TRPOT;
-  S.CFWDAY[today()] = S.CFWATER;
+  S.CFWDAY[today(S)] = S.CFWATER;
 }
 
 // End-of-day moisture of the root zone; water above the cap drains to the
-// groundwater (without salt).
-void root_zone_moisture() {
+// groundwater (without salt), and the moisture does not fall below 0.01.
+void root_zone_moisture(State& S) {
   S.DTHETA = (S.CAPRISE + S.PERCOL - S.TRA + S.INFIL) / S.EQRD;
   S.THETA = S.THETA + S.DTHETA * S.DT;
-  S.THFAL = theta(1000);
+  S.THFAL = theta(S, 1000);
   // Roots reaching subsoil that kept its water through the fallow.
-  if (con::is_yes(S.FALLOW) && S.ROOTD > 50 && S.ROOTD < 100)
+  if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100)
     S.THETA = S.THETA + (S.ROOTD - S.ROOTDprev) * S.THFAL / S.EQRD;
   const float cap = S.SM0 - 0.04f;
   if (S.THETA > cap) {
     S.PERCOL = S.PERCOL - (S.THETA - cap) * S.EQRD / S.DT;
     S.THETA = cap;
   }
-  if (S.THETA < 0.01f) S.THETA = 0.01f;
+  // Explicit daily drainage of a thin, wet root zone on a permeable soil can
+  // take more than the zone holds. The floor's water is then taken back from
+  // the percolation, with its salt, so that no water is created and the
+  // water table rises only by the water that left.
+  if (S.THETA < 0.01f) {
+    if (S.PERCOL < 0) {
+      S.PERCOL = std::fmin(S.PERCOL + ((0.01f - S.THETA) * S.EQRD) / S.DT, 0.0f);
+      soil::percolation_salt(S);
+    }
+    S.THETA = 0.01f;
+  }
 }
 
 // Percolation raises the water table and capillary rise lowers it, unless
-// the table is fixed ("F"; "f" means the same).
-void water_table() {
+// the table is fixed.
+void water_table(State& S) {
   S.DZT = 2 * (S.CAPRISE + S.PERCOL) * S.DT / (S.SM0 - S.THETA);
-  if (S.WTMODE == "F" || S.WTMODE == "f") S.DZT = 0;
+  if (S.WTMODE == WaterTable::Fixed) S.DZT = 0;
   S.ZT = S.ZT + S.DZT;
 }
 
-void surface_storage() {
+void surface_storage(State& S) {
   S.SS = S.SS - S.SSFLOW * S.DT;
   if (S.SS < 0) S.SS = 0;
 }
 
 }  // namespace
 
-void water_balance() {
-  if (today() == 1) S.PSI = S.PSIint;
-  soil::day_salinity();
-  const bool layer = evaporative_demand();
-  start_rooting_depths();
-  soil_evaporation(layer);
-  infiltration(layer);
-  groundwater_exchange();
-  transpiration();
+bool water_balance(State& S) {
+  if (today(S) == 1) S.PSI = S.PSIint;
+  soil::day_salinity(S);
+  const bool layer = evaporative_demand(S);
+  start_rooting_depths(S);
+  soil_evaporation(S, layer);
+  infiltration(S, layer);
+  groundwater_exchange(S);
+  transpiration(S);
   S.RELDEV = S.RELDEV + 0.5f * S.DVR;  // end-of-day development, for the rest of the step
-  rooting_depths();
-  root_zone_moisture();
-  S.PSI = soil::suction(S.THETA);
-  soil::salt_balance();
-  water_table();
-  if (S.ZT <= S.EQRD && S.SEED != 0) {  // phreatic level in the root zone
-    S.STOP = 5;
-    return;
-  }
-  surface_storage();
+  rooting_depths(S);
+  root_zone_moisture(S);
+  S.PSI = soil::suction(S, S.THETA);
+  soil::salt_balance(S);
+  water_table(S);
+  if (S.ZT <= S.EQRD && S.SEED != 0) return true;  // phreatic level in the root zone
+  surface_storage(S);
   S.RELDEV = S.RELDEV - 0.5f * S.DVR;
+  return false;
 }
 
 }  // namespace verda

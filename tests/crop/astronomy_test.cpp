@@ -20,7 +20,7 @@ class Astronomy : public CropTest {
     S.TMAX[ix(day)] = tmax;
     S.TMIN[ix(day)] = tmin;
     S.SUNH[ix(day)] = sunh;
-    daily_astronomy();
+    daily_astronomy(S);
   }
   // A plausible canopy after the astronomy, so that the day's T24 is formed.
   void canopy() {
@@ -32,8 +32,8 @@ class Astronomy : public CropTest {
     S.CROPFAC = 1.1f;
     S.LAI = 2;
     S.CFWATER = 1;
-    canopy_energy_balance();
-    canopy_correction();
+    canopy_energy_balance(S);
+    canopy_correction(S);
   }
   void expect_all_finite() {
     for (float v : {S.DEC, S.SINLD, S.COSLD, S.AOB, S.DAYL, S.SINBM, S.SC, S.ATMTR, S.PARAV,
@@ -73,17 +73,6 @@ TEST_F(Astronomy, TypicalDayAt52North) {
   EXPECT_EQ(S.TDHIST[172], S.TDAY);
 }
 
-TEST_F(Astronomy, ProgressLineAtRowTenColumnTwelve) {
-  S.CROPDAY = 35;
-  S.LAT = 52;
-  S.DAY = 100;
-  S.NDAYS = 365;
-  daily_astronomy();
-  EXPECT_EQ(dialogue.screen.row(10), std::string(11, ' ') + "Processing interval number 35");
-  EXPECT_EQ(dialogue.screen.cursor_row(), 11);
-  EXPECT_EQ(dialogue.screen.cursor_col(), 1);
-}
-
 // At the equator the day lasts 12 h all year; the sine course then puts the
 // daytime mean 0.3001 TAMPL above TAV and the night mean as far below.
 TEST_F(Astronomy, EquatorRules) {
@@ -95,7 +84,7 @@ TEST_F(Astronomy, EquatorRules) {
     EXPECT_NEAR(S.SINBM, 2 * std::cos(S.DEC * 3.14159 / 180) / 3.14159, 1e-6) << d;
     EXPECT_NEAR(S.TDAY, 26 + 0.3001 * 5, 5e-4) << d;
     EXPECT_NEAR(S.TNIGHT, 26 - 0.3001 * 5, 5e-4) << d;
-    day_mean_temperature();
+    day_mean_temperature(S);
     EXPECT_NEAR(S.T24, 26, 1e-5) << d;
   }
 }

@@ -42,7 +42,7 @@ struct Worked {
 };
 
 TEST_F(Canopy, TypicalDay) {
-  canopy_energy_balance();
+  canopy_energy_balance(S);
   const Worked worked[] = {
       {"ES", &State::ES, 25.39f, 0.005f},         {"EA", &State::EA, 15.24f, 0.005f},
       {"RLWN", &State::RLWN, 4.760e6f, 500},      {"RNET", &State::RNET, 5.746e6f, 500},
@@ -58,8 +58,8 @@ TEST_F(Canopy, TypicalDay) {
 // The correction puts the canopy excess into the day's history element;
 // T24 weights it with the day length against the night.
 TEST_F(Canopy, CorrectionAndDayMean) {
-  canopy_energy_balance();
-  canopy_correction();
+  canopy_energy_balance(S);
+  canopy_correction(S);
   EXPECT_NEAR(S.TDHIST[D], 21.313f - 0.9543f, 1e-4);
   EXPECT_NEAR(S.T24, ((21.313 - 0.9543) * 16.496 + (24 - 16.496) * 17.113) / 24, 1e-4);
   EXPECT_EQ(S.T24HIST[D], S.T24);
@@ -68,7 +68,7 @@ TEST_F(Canopy, CorrectionAndDayMean) {
 TEST_F(Canopy, NoLeavesMeansASlightlyCoolerCanopy) {
   S.LAI = 0;
   S.CFWATER = 0.5f;
-  canopy_energy_balance();
+  canopy_energy_balance(S);
   EXPECT_EQ(S.FINT, 0);
   EXPECT_EQ(S.RNET, 0);
   EXPECT_EQ(S.TRPOT, 0.01f);
@@ -77,14 +77,14 @@ TEST_F(Canopy, NoLeavesMeansASlightlyCoolerCanopy) {
 
 TEST_F(Canopy, NegligibleReferenceDemandKeepsTheFloor) {
   S.ET0[D] = 0.02f;  // below 0.05 x E0
-  canopy_energy_balance();
+  canopy_energy_balance(S);
   EXPECT_LT(S.TREF, 0);
   EXPECT_EQ(S.TRPOT, 0.01f);
 }
 
 TEST_F(Canopy, UnitCropFactor) {
   S.CROPFAC = 1;
-  canopy_energy_balance();
+  canopy_energy_balance(S);
   EXPECT_EQ(S.CFCOVER, 1);
   EXPECT_NEAR(S.TRPOT, 0.47 * (1 - std::exp(-1.2)), 1e-6);
 }
@@ -92,7 +92,7 @@ TEST_F(Canopy, UnitCropFactor) {
 // With no transpiration all absorbed net radiation heats the canopy.
 TEST_F(Canopy, FullWaterStressWarmsTheCanopy) {
   S.CFWATER = 0;
-  canopy_energy_balance();
+  canopy_energy_balance(S);
   EXPECT_EQ(S.LETR, 0);
   EXPECT_NEAR(S.DTCAN, 5.746e6 / 3.0e6, 1e-3);
 }
@@ -105,7 +105,7 @@ TEST_F(Canopy, FirstCropDayStartsFresh) {
   S.SLAmax = 30;
   S.LAI = 4.5f;
   S.CFWATER = 0.2f;
-  canopy_energy_balance();
+  canopy_energy_balance(S);
   EXPECT_NEAR(S.LAI, 30.15 * 30 * 1e-4, 1e-7);
   EXPECT_EQ(S.CFWATER, 1);
   EXPECT_EQ(S.TRAEST, S.TRPOT);

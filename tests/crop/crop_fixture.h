@@ -1,5 +1,5 @@
 // The starting point of the crop tests: a clean model state with the
-// constants of a run, and a virtual screen for the progress line.
+// constants of a run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,13 +7,11 @@
 #include <cmath>
 
 #include "simulator/state.h"
-#include "tests/support.h"
 
 namespace crop_testing {
 
 // The fixed constants as the start of run sets them.
-inline void run_constants() {
-  using verda::S;
+inline void run_constants(verda::State& S) {
   S.PI = 3.14159f;
   S.RAD = S.PI / 180;
   S.Q10 = 2;
@@ -31,10 +29,10 @@ inline bool finite(float v) { return std::isfinite(v); }
 class CropTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    verda::S = verda::State{};
-    run_constants();
+    S = verda::State{};
+    run_constants(S);
   }
-  testing_support::Dialogue dialogue{{}};
+  verda::State S;
 };
 
 }  // namespace crop_testing

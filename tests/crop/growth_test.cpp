@@ -34,11 +34,11 @@ class Growth : public CropTest {
   void day(float t24, float pgass = 44) {
     S.T24 = t24;
     S.T24HIST[ix(S.DAY)] = t24;
-    development_first_half();
-    leaf_area();
+    development_first_half(S);
+    leaf_area(S);
     S.NAVG = 1, S.WSUM = 1;  // today's temperature is the recent mean
     S.PGASS = pgass;
-    growth();
+    growth(S);
     S.DAY = S.DAY + 1;
     S.CROPDAY = S.CROPDAY + 1;
   }
@@ -55,14 +55,14 @@ TEST_F(Growth, InterpolatedPartitioning) {
   three_rows();
   S.RELDEV = 0.3f;
   S.PGASS = 641.5f;
-  growth();
+  growth(S);
   EXPECT_NEAR(S.FLEAF, 0.48f, 1e-6);
   EXPECT_NEAR(S.FSTEM, 0.52f, 1e-6);
   EXPECT_NEAR(S.GASS, 437.4f, 0.05f);
   EXPECT_NEAR(S.ASleaf, 209.9f, 0.05f);
   S.RELDEV = 0.3f;
   S.PGASS = 641.54f;  // the unrounded canopy day
-  growth();
+  growth(S);
   EXPECT_NEAR(S.ASleaf, 210.0f, 0.05f);
 }
 
@@ -81,12 +81,12 @@ TEST_F(Growth, TableRows) {
                            {0.95f, 0},   {1.0f, 0},    {0.3f, 0.5f}};
   for (const RowCase& c : cases) {
     S.RELDEV = c.reldev;
-    growth();
+    growth(S);
     EXPECT_NEAR(S.FLEAF, c.fleaf, 1e-6) << c.reldev;
   }
   S.DEVTAB[3] = 1.2f;  // from 1 on: the last row, not an interpolation
   S.RELDEV = 1.0f;
-  growth();
+  growth(S);
   EXPECT_EQ(S.FLEAF, 0);
 }
 
@@ -107,7 +107,7 @@ TEST_F(Growth, MaintenanceTemperatureFactor) {
     S.LIVSLEAF = S.SLEAF = 100;
     S.RELDEV = 0.5f;
     S.PGASS = 0;
-    growth();
+    growth(S);
     EXPECT_EQ(S.TEFF, c.teff) << c.today;
     EXPECT_NEAR(S.RMleaf, 3 * c.teff, 1e-6);
     EXPECT_NEAR(S.SLEAF, 100 - 3 * c.teff, 1e-5);  // no assimilates: weight lost
@@ -117,28 +117,28 @@ TEST_F(Growth, MaintenanceTemperatureFactor) {
 TEST_F(Growth, SpecificLeafAreaAndLeafArea) {
   S.RELDEV = 0.1f;  // below exp(-2): the young crop's value
   S.LIVSLEAF = 500;
-  leaf_area();
+  leaf_area(S);
   EXPECT_EQ(S.SLA, 30);
   EXPECT_NEAR(S.LAI, 1.5f, 1e-6);
   EXPECT_EQ(S.LAIDAY[1], S.LAI);
   S.RELDEV = 1;
-  leaf_area();
+  leaf_area(S);
   EXPECT_EQ(S.SLA, 15);
   S.RELDEV = 0.5f;
-  leaf_area();
+  leaf_area(S);
   EXPECT_NEAR(S.SLA, 15 - 7.5 * std::log(0.5), 1e-5);
 }
 
 // Half the day's rate before growth, half after; the rate's sum follows.
 TEST_F(Growth, DevelopmentInTwoHalfSteps) {
   S.T24 = 20;
-  development_first_half();
+  development_first_half(S);
   EXPECT_NEAR(S.DVR, 0.02f, 1e-8);
   EXPECT_NEAR(S.RELDEV, 0.01f, 1e-8);
   S.PGASS = 0;
   S.NAVG = 1, S.WSUM = 1;
   S.T24HIST[100] = 20;
-  growth();
+  growth(S);
   EXPECT_NEAR(S.RELDEV, 0.02f, 1e-8);
   EXPECT_NEAR(S.DEVSUM, 0.02f, 1e-8);
   EXPECT_EQ(S.DEVSUMDAY[1], S.DEVSUM);

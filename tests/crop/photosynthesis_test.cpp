@@ -19,7 +19,7 @@ TEST_F(Photosynthesis, TypicalCanopyDay) {
   S.PARAV = 150;
   S.LAI = 3;
   S.DAYL = 16.5f;
-  canopy_assimilation();
+  canopy_assimilation(S);
   EXPECT_EQ(S.EKP, 45);
   EXPECT_NEAR(S.PGASS, 641.5f, 0.05f);
 }
@@ -30,11 +30,11 @@ TEST_F(Photosynthesis, NoLeavesOrNoLightNoAssimilation) {
   S.DAYL = 12;
   S.PARAV = 150;
   S.LAI = 0;
-  canopy_assimilation();
+  canopy_assimilation(S);
   EXPECT_EQ(S.PGASS, 0);
   S.PARAV = 0;
   S.LAI = 3;
-  canopy_assimilation();
+  canopy_assimilation(S);
   EXPECT_EQ(S.PGASS, 0);
 }
 
@@ -63,13 +63,13 @@ TEST_F(Photosynthesis, TemperatureResponse) {
       {"C4", 10, 25, 14, 1},           // 110 - 110 = 0, at least 1
   };
   for (const AmaxCase& c : cases) {
-    S.PATHWAY = c.pathway;
+    S.PATHWAY = pathway(c.pathway);
     S.Tbase = c.tbase;
     S.CROPDAY = 1;
     S.DAY = S.PLANTDAY = 120;
     S.TDHIST[120] = c.tdrun;
     S.TDAY = c.tday;
-    max_assimilation();
+    max_assimilation(S);
     EXPECT_NEAR(S.AMAX, c.amax, 2e-5f) << c.pathway << " " << c.tdrun << " " << c.tday;
   }
 }
@@ -81,7 +81,7 @@ TEST_F(Photosynthesis, RunningMeanWeights) {
   S.TDHIST[120] = 10;
   S.TDHIST[121] = 16;
   S.TDHIST[119] = std::numeric_limits<float>::quiet_NaN();  // outside the window
-  max_assimilation();
+  max_assimilation(S);
   EXPECT_EQ(S.NAVG, 2);
   EXPECT_EQ(S.WSUM, 1.5f);
   EXPECT_NEAR(S.TDRUN, (10 * 0.5 + 16) / 1.5, 1e-5);
@@ -90,7 +90,7 @@ TEST_F(Photosynthesis, RunningMeanWeights) {
   S.DAY = 150;
   for (int d = 141; d <= 150; ++d) S.TDHIST[d] = static_cast<float>(d - 140);
   S.TDHIST[140] = std::numeric_limits<float>::quiet_NaN();
-  max_assimilation();
+  max_assimilation(S);
   EXPECT_EQ(S.NAVG, 10);
   EXPECT_NEAR(S.WSUM, 5.5f, 1e-6);
   // sum of i x i / 10 over i = 1..10, divided by 5.5
@@ -116,7 +116,7 @@ TEST_F(Photosynthesis, WindowWrapsIntoTheYearBefore) {
     S.NDAYS = c.ndays;
     S.DAY = 2;
     S.CROPDAY = 40;
-    max_assimilation();
+    max_assimilation(S);
     // (10 x (0.1 + ... + 0.8) + 20 x (0.9 + 1.0)) / 5.5
     EXPECT_NEAR(S.TDRUN, 74 / 5.5, 1e-5) << c.ndays_prev << " " << c.ndays;
   }
@@ -132,7 +132,7 @@ TEST_F(Photosynthesis, FractionalDayWrapsOnTheRoundedIndex) {
   S.NDAYSprev = S.NDAYS = 365;
   S.DAY = 0.6f;
   S.CROPDAY = 12;
-  max_assimilation();
+  max_assimilation(S);
   EXPECT_NEAR(S.TDRUN, (10 * 4.5 + 20) / 5.5, 1e-5);
 }
 
@@ -142,10 +142,10 @@ TEST_F(Photosynthesis, SharedWindowForTheDayMeans) {
   S.CROPDAY = 3;
   S.TDHIST[198] = 12, S.TDHIST[199] = 15, S.TDHIST[200] = 18;
   S.T24HIST[198] = 6, S.T24HIST[199] = 9, S.T24HIST[200] = 12;
-  max_assimilation();
+  max_assimilation(S);
   EXPECT_NEAR(S.WSUM, 2, 1e-6);
   EXPECT_NEAR(S.TDRUN, (12 / 3.0 + 15 * 2 / 3.0 + 18) / 2, 1e-5);
-  EXPECT_NEAR(crop::running_mean(S.T24HIST), (6 / 3.0 + 9 * 2 / 3.0 + 12) / 2, 1e-5);
+  EXPECT_NEAR(crop::running_mean(S, S.T24HIST), (6 / 3.0 + 9 * 2 / 3.0 + 12) / 2, 1e-5);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "simulator/procedures.h"
+#include "simulator/scenario/screens.h"
+#include "tests/support.h"
 #include "tests/crop/crop_fixture.h"
 
 using namespace verda;
@@ -19,9 +20,8 @@ class Report : public ::testing::Test {
  protected:
   void SetUp() override {
     S = State{};
-    S.PSOPT = "1";
+    PSOPT = "1";
     S.CROPNAME = "Spring wheat";
-    S.SITEYEAR = "WAGENI88";
     S.PLANTDAY = 100;
     S.NDAYS = 365;
   }
@@ -39,7 +39,7 @@ class Report : public ::testing::Test {
   }
   // The report's lines, from its first clear screen to its last.
   std::vector<std::string> show() {
-    run_report();
+    verda::show(report_page(PSOPT, "WAGENI88", S));
     const std::string& t = d.screen.transcript();
     EXPECT_EQ(t.front(), '\f');
     EXPECT_EQ(t.back(), '\f');
@@ -74,6 +74,8 @@ class Report : public ::testing::Test {
   static std::string label(const std::string& row) { return row.substr(0, 4); }
   static std::string cfwater(const std::string& row) { return row.substr(65); }
   testing_support::Dialogue d{{""}};
+  State S;
+  std::string PSOPT;  // the production-situation answer as typed
 };
 
 TEST_F(Report, NinetyFiveDaysInPs1) {
@@ -133,7 +135,7 @@ TEST_F(Report, RowSchedule) {
     SetUp();
     testing_support::Dialogue fresh{{""}};
     cycle(c.ncycle);
-    run_report();
+    verda::show(report_page(PSOPT, "WAGENI88", S));
     std::vector<std::string> labels;
     std::string t = fresh.screen.transcript(), row, last_table;
     bool in = false;
@@ -195,7 +197,7 @@ TEST_F(Report, LabelsUseThePlantingYearsLength) {
     S.NDAYSprev = c.ndays_prev;
     S.NDAYS = c.ndays;
     cycle(100);
-    run_report();
+    verda::show(report_page(PSOPT, "WAGENI88", S));
     std::vector<std::string> labels;
     std::string line;
     bool in = false;
@@ -217,7 +219,7 @@ TEST_F(Report, LabelsUseThePlantingYearsLength) {
 // An answer that is 1 in value but not the text "1" runs PS1 and still shows
 // the plot line; the line wraps on the screen.
 TEST_F(Report, PlotLineUnlessTheAnswerIsExactlyOne) {
-  S.PSOPT = "1.0";
+  PSOPT = "1.0";
   S.SOILNAME = "Loam";
   S.PSIint = 100;
   S.NIRR = 2;

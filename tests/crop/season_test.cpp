@@ -1,13 +1,15 @@
 // Whole seasons in the biophysical production situation. The pinned numbers
 // were checked against an independent single-precision re-computation of
 // the same seasons; the rest are physical facts of a cereal crop.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "simulator/procedures.h"
+#include "simulator/scenario/screens.h"
+#include "simulator/season.h"
 #include "tests/crop/season.h"
 
 using namespace verda;
@@ -19,20 +21,22 @@ struct Day {
   float reldev, devsum, lai, sso, tdm, pgass;
 };
 
-class Season : public CropTest {
+class CropSeason : public ::testing::Test {
  protected:
-  // Unwritten history elements are NaN, so a running mean that reads one
-  // shows at once.
-  void SetUp() override {
-    CropTest::SetUp();
-    S.TDHIST.fill(std::numeric_limits<float>::quiet_NaN());
-    S.T24HIST.fill(std::numeric_limits<float>::quiet_NaN());
+  // The season on the climate's weather, the next year of `next_ndays` days.
+  Outcome run(const Climate& climate, const CropParameters& crop, const Management& m,
+              int next_ndays) {
+    const WeatherYear first = weather_year(climate, 365);
+    const WeatherYear next = weather_year(climate, next_ndays);
+    verda::Season season(first, crop, SoilParameters{}, m,
+                         [&]() -> const WeatherYear& { return next; });
+    const Outcome o = season.run([&](const State& s, Outcome) { record(s); });
+    S = season.state();
+    return o;
   }
-  End run(const Climate& climate, int next_ndays) {
-    return run_season([&] { record(); }, [&] { weather_year(climate, next_ndays); });
-  }
-  void record() {
+  void record(const State& S) {
     const int d = ix(S.DAY);
+    expect_running_means_of_this_season(S);
     for (float v : {S.DAYL, S.RGLOB, S.PARAV, S.TDAY, S.TNIGHT, S.T24, S.DTCAN, S.TRPOT, S.TDRUN,
                     S.AMAX, S.PGASS, S.T24RUN, S.TEFF, S.RELDEV, S.SLA, S.LAI, S.SLEAF, S.SROOT,
                     S.SSTEM, S.SSO, S.LIVSLEAF, S.TDM})
@@ -45,6 +49,23 @@ class Season : public CropTest {
     EXPECT_LE(S.LIVSLEAF, S.SLEAF);
     days.push_back({S.RELDEV, S.DEVSUM, S.LAI, S.SSO, S.TDM, S.PGASS});
   }
+  // The running means of the day are those of the histories over the last
+  // NAVG days of this season (whatever the arrays held before it), weighted
+  // in the model's order.
+  void expect_running_means_of_this_season(const State& S) {
+    visited.push_back(ix(S.DAY));
+    const int n = static_cast<int>(visited.size());
+    ASSERT_LE(S.NAVG, n);
+    float td = 0, t24 = 0;
+    for (int i = 1; i <= S.NAVG; ++i) {
+      const int j = visited[n - ix(S.NAVG) + i - 1];
+      td = td + S.TDHIST[j] * i / S.NAVG;
+      t24 = t24 + S.T24HIST[j] * i / S.NAVG;
+    }
+    EXPECT_EQ(S.TDRUN, std::max(td / S.WSUM, S.Tbase)) << "crop day " << S.CROPDAY;
+    EXPECT_EQ(S.T24RUN, t24 / S.WSUM) << "crop day " << S.CROPDAY;
+  }
+  std::string report() const { return plain_text(report_page("1", "SITE88", S)); }
   const Day& on(int cropday) const { return days.at(cropday - 1); }
   // The crop day of the largest leaf area.
   int peak() const {
@@ -81,14 +102,13 @@ class Season : public CropTest {
     EXPECT_LT(last.sso / last.tdm, 0.65f);
   }
   std::vector<Day> days;
+  std::vector<int> visited;  // the day of the year of every crop day so far
+  State S;                   // at the end of the season
 };
 
 // Spring wheat emerging on 1 April at 52 N.
-TEST_F(Season, SpringWheatAt52North) {
-  weather_year(TEMPERATE, 365);
-  spring_wheat();
-  start(91, 150, 0.1f);
-  ASSERT_EQ(run(TEMPERATE, 365), End::Mature);
+TEST_F(CropSeason, SpringWheatAt52North) {
+  ASSERT_EQ(run(TEMPERATE, spring_wheat(), planted(91, 150, 0.1f), 365), Outcome::Matured);
   ASSERT_EQ(days.size(), 127u);  // maturity on 5 August
   EXPECT_EQ(S.CROPDAY, 127);
   expect_development_monotone();
@@ -110,9 +130,7 @@ TEST_F(Season, SpringWheatAt52North) {
 
   // The report: ECe 0 and no water stress on every row; the last row shows
   // the maturity day's weights.
-  testing_support::Dialogue report{{""}};
-  run_report();
-  const std::string t = report.screen.transcript();
+  const std::string t = report();
   EXPECT_NE(t.find(" 218    0.00    0.00        0      823     4534     9364    17458     1.00\n"),
             std::string::npos);
   std::size_t rows = 0;
@@ -129,11 +147,8 @@ TEST_F(Season, SpringWheatAt52North) {
 
 // Grain maize sown on 17 October at 34 S, maturing in February of a leap
 // year: the running means read the old year's last days across the change.
-TEST_F(Season, GrainMaizeAcrossTheYearAt34South) {
-  weather_year(SUBTROPICAL, 365);
-  grain_maize();
-  start(290, 20, 0.05f);
-  ASSERT_EQ(run(SUBTROPICAL, 366), End::Mature);
+TEST_F(CropSeason, GrainMaizeAcrossTheYearAt34South) {
+  ASSERT_EQ(run(SUBTROPICAL, grain_maize(), planted(290, 20, 0.05f), 366), Outcome::Matured);
   ASSERT_EQ(days.size(), 112u);
   EXPECT_EQ(S.NEWYEAR, 1);
   EXPECT_EQ(S.DAY, 36);
@@ -144,8 +159,6 @@ TEST_F(Season, GrainMaizeAcrossTheYearAt34South) {
   EXPECT_NEAR(days.back().tdm, 26077.36f, 26);
   EXPECT_NEAR(days.back().sso, 14572.87f, 15);
 
-  testing_support::Dialogue report{{""}};
-  run_report();
   const std::vector<std::string> table = {
       " 290    0.02    0.00        9        4        2        0       15     1.00",
       " 300    0.10    0.00       61       25       18        0      104     1.00",
@@ -163,16 +176,12 @@ TEST_F(Season, GrainMaizeAcrossTheYearAt34South) {
   };
   std::string expected;
   for (const auto& row : table) expected += row + "\n";
-  EXPECT_NE(report.screen.transcript().find(expected), std::string::npos)
-      << report.screen.transcript();
+  EXPECT_NE(report().find(expected), std::string::npos) << report();
 }
 
 // Without planting material nothing grows, yet the crop develops to maturity.
-TEST_F(Season, NoSeedNoCrop) {
-  weather_year(TEMPERATE, 365);
-  spring_wheat();
-  start(91, 0, 0);
-  ASSERT_EQ(run(TEMPERATE, 365), End::Mature);
+TEST_F(CropSeason, NoSeedNoCrop) {
+  ASSERT_EQ(run(TEMPERATE, spring_wheat(), planted(91, 0, 0), 365), Outcome::Matured);
   for (const Day& d : days) {
     EXPECT_EQ(d.lai, 0);
     EXPECT_EQ(d.tdm, 0);

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/files.h"
-#include "simulator/procedures.h"
-#include "simulator/state.h"
+#include "simulator/scenario/dialogue.h"
 #include "tests/support.h"
 
 using namespace verda;
@@ -36,13 +35,12 @@ std::string crop_file(int n) {
 
 class CropFile : public ::testing::Test {
  protected:
-  void SetUp() override { S = State{}; }
   // Runs the dialogue on `bytes` with the given answers after the file name.
   void run(const std::string& bytes, std::vector<std::string> answers) {
     const std::string name = dir.write("CROPS.DAT", bytes);
     answers.insert(answers.begin(), {name, "n"});
     d.screen.add_answers(answers);
-    crop_file_dialogue();
+    crop_file_dialogue(D);
   }
   // The list screen as it stood when the number was asked.
   std::string list_screen() const {
@@ -52,36 +50,37 @@ class CropFile : public ::testing::Test {
   }
   TempDir dir;
   Dialogue d;
+  Session D;
 };
 
 TEST_F(CropFile, OneCropIsReadWithoutSkipping) {
   run(crop_file(1), {"1"});
-  EXPECT_EQ(S.CROPNR, 1);
-  EXPECT_EQ(S.CROPNAME, "CROP 1");
-  EXPECT_EQ(S.PATHWAY, "C3");
-  EXPECT_FLOAT_EQ(S.Tbase, 1);
-  EXPECT_FLOAT_EQ(S.HEATSUM, 1800);
-  EXPECT_FLOAT_EQ(S.LEAFSPAN, 1100);
-  EXPECT_FLOAT_EQ(S.Tlow, -5);
-  EXPECT_FLOAT_EQ(S.DEVroot, 0.5f);
-  EXPECT_FLOAT_EQ(S.ROOTmax, 120);
-  EXPECT_FLOAT_EQ(S.ROOTint, 10);
-  EXPECT_FLOAT_EQ(S.PSIcrit, 15000);
-  EXPECT_FLOAT_EQ(S.SLAmax, 30);
-  EXPECT_FLOAT_EQ(S.SLAend, 18);
-  EXPECT_FLOAT_EQ(S.KEXT, 0.65f);
-  EXPECT_FLOAT_EQ(S.CROPFAC, 1.1f);
-  EXPECT_FLOAT_EQ(S.MAINTleaf, 0.03f);
-  EXPECT_FLOAT_EQ(S.MAINTso, 0.01f);
-  EXPECT_FLOAT_EQ(S.FLOODTOL, 0);
-  EXPECT_FLOAT_EQ(S.CONVleaf, 0.72f);
-  EXPECT_FLOAT_EQ(S.CONVso, 0.74f);
-  EXPECT_EQ(S.NDEV, 3);
-  EXPECT_FLOAT_EQ(S.DEVTAB[2], 0.5f);
-  EXPECT_FLOAT_EQ(S.PFleaf[1], 0.5f);
-  EXPECT_FLOAT_EQ(S.PFroot[3], 0.1f);
-  EXPECT_FLOAT_EQ(S.PFstem[2], 0.4f);
-  EXPECT_FLOAT_EQ(S.PFso[3], 0.7f);
+  EXPECT_EQ(D.CROPNR, 1);
+  EXPECT_EQ(D.crop.CROPNAME, "CROP 1");
+  EXPECT_EQ(D.crop.PATHWAY, Pathway::C3);
+  EXPECT_FLOAT_EQ(D.crop.Tbase, 1);
+  EXPECT_FLOAT_EQ(D.crop.HEATSUM, 1800);
+  EXPECT_FLOAT_EQ(D.crop.LEAFSPAN, 1100);
+  EXPECT_FLOAT_EQ(D.crop.Tlow, -5);
+  EXPECT_FLOAT_EQ(D.crop.DEVroot, 0.5f);
+  EXPECT_FLOAT_EQ(D.crop.ROOTmax, 120);
+  EXPECT_FLOAT_EQ(D.crop.ROOTint, 10);
+  EXPECT_FLOAT_EQ(D.crop.PSIcrit, 15000);
+  EXPECT_FLOAT_EQ(D.crop.SLAmax, 30);
+  EXPECT_FLOAT_EQ(D.crop.SLAend, 18);
+  EXPECT_FLOAT_EQ(D.crop.KEXT, 0.65f);
+  EXPECT_FLOAT_EQ(D.crop.CROPFAC, 1.1f);
+  EXPECT_FLOAT_EQ(D.crop.MAINTleaf, 0.03f);
+  EXPECT_FLOAT_EQ(D.crop.MAINTso, 0.01f);
+  EXPECT_FLOAT_EQ(D.crop.FLOODTOL, 0);
+  EXPECT_FLOAT_EQ(D.crop.CONVleaf, 0.72f);
+  EXPECT_FLOAT_EQ(D.crop.CONVso, 0.74f);
+  EXPECT_EQ(D.crop.NDEV, 3);
+  EXPECT_FLOAT_EQ(D.crop.DEVTAB[2], 0.5f);
+  EXPECT_FLOAT_EQ(D.crop.PFleaf[1], 0.5f);
+  EXPECT_FLOAT_EQ(D.crop.PFroot[3], 0.1f);
+  EXPECT_FLOAT_EQ(D.crop.PFstem[2], 0.4f);
+  EXPECT_FLOAT_EQ(D.crop.PFso[3], 0.7f);
   const std::string list = list_screen();
   EXPECT_NE(list.find("   THERE ARE 1 CROPS/VARIETIES ON FILE"), std::string::npos);
   EXPECT_NE(list.find("   1.   CROP 1"), std::string::npos);
@@ -99,8 +98,8 @@ TEST_F(CropFile, SixteenCropsFillTwoColumns) {
   EXPECT_EQ(rows[4], std::string("   1.   CROP 1").append(25, ' ') + " 16.   CROP 16");
   EXPECT_EQ(rows[18], "  15.   CROP 15");
   EXPECT_EQ(rows[21].substr(0, 54), "   TYPE THE APPROPRIATE CROP NUMBER AND PRESS 'ENTER'?");
-  EXPECT_EQ(S.CROPNAME, "CROP 16");
-  EXPECT_FLOAT_EQ(S.Tbase, 16);
+  EXPECT_EQ(D.crop.CROPNAME, "CROP 16");
+  EXPECT_FLOAT_EQ(D.crop.Tbase, 16);
 }
 
 TEST_F(CropFile, ThirtyFiveCropsListThirtyAndAnyCanBeChosen) {
@@ -109,15 +108,15 @@ TEST_F(CropFile, ThirtyFiveCropsListThirtyAndAnyCanBeChosen) {
   EXPECT_NE(list.find("THERE ARE 35 CROPS/VARIETIES ON FILE"), std::string::npos);
   EXPECT_NE(list.find("30.   CROP 30"), std::string::npos);
   EXPECT_EQ(list.find("CROP 31"), std::string::npos);
-  EXPECT_EQ(S.CROPNAME, "CROP 33");
-  EXPECT_FLOAT_EQ(S.Tbase, 33);
+  EXPECT_EQ(D.crop.CROPNAME, "CROP 33");
+  EXPECT_FLOAT_EQ(D.crop.Tbase, 33);
 }
 
 TEST_F(CropFile, AnswersOutsideTheListRedrawIt) {
   run(crop_file(3), {"0", "4", "abc", "2.7"});
   EXPECT_EQ(d.count("TYPE THE APPROPRIATE CROP NUMBER"), 4u);
-  EXPECT_EQ(S.CROPNAME, "CROP 2");  // 2.7 selects the record of its whole part
-  EXPECT_FLOAT_EQ(S.Tbase, 2);
+  EXPECT_EQ(D.crop.CROPNAME, "CROP 2");  // 2.7 selects the record of its whole part
+  EXPECT_FLOAT_EQ(D.crop.Tbase, 2);
 }
 
 TEST_F(CropFile, LongNamesAreCutInTheListOnly) {
@@ -125,17 +124,17 @@ TEST_F(CropFile, LongNamesAreCutInTheListOnly) {
   std::vector<std::string> lines = record(name, 1);
   run(crlf(lines), {"1"});
   EXPECT_NE(list_screen().find("1.   " + name.substr(0, 35) + "\n"), std::string::npos);
-  EXPECT_EQ(S.CROPNAME, name);
+  EXPECT_EQ(D.crop.CROPNAME, name);
 }
 
 TEST_F(CropFile, EmptyFileIsRefusedAndTheNameAskedAgain) {
   const std::string good = dir.write("GOOD.DAT", crop_file(2));
   const std::string empty = dir.write("EMPTY.DAT", "");
   d.screen.add_answers({empty, "n", "", good, "n", "2"});
-  crop_file_dialogue();
+  crop_file_dialogue(D);
   EXPECT_TRUE(d.saw("HOLDS NO CROP RECORD"));
-  EXPECT_EQ(S.CROPNAME, "CROP 2");
-  EXPECT_EQ(S.CROPFILE, good);
+  EXPECT_EQ(D.crop.CROPNAME, "CROP 2");
+  EXPECT_EQ(D.CROPFILE, good);
 }
 
 TEST_F(CropFile, RecordsWhoseTablesCannotServeAreRefused) {
@@ -148,8 +147,8 @@ TEST_F(CropFile, RecordsWhoseTablesCannotServeAreRefused) {
   EXPECT_TRUE(d.saw("CROP NDEV TOO LARGE CANNOT BE USED: NDEV must be a whole number from 2 to 20"));
   EXPECT_TRUE(d.saw("CROP NDEV ONE CANNOT BE USED"));
   EXPECT_TRUE(d.saw("CROP NOT ASCENDING CANNOT BE USED: DEVTAB must not decrease"));
-  EXPECT_EQ(S.CROPNAME, "EQUAL ROWS");
-  EXPECT_EQ(S.CROPNR, 4);
+  EXPECT_EQ(D.crop.CROPNAME, "EQUAL ROWS");
+  EXPECT_EQ(D.CROPNR, 4);
 }
 
 // Parameters that would make the model divide by zero or overflow.
@@ -183,7 +182,7 @@ TEST_F(CropFile, RecordsTheModelCannotComputeAreRefused) {
   answers.push_back(std::to_string(cases.size() + 1));
   run(crlf(lines), answers);
   for (const Case& c : cases) EXPECT_TRUE(d.saw(std::string("CANNOT BE USED: ") + c.fault)) << c.fault;
-  EXPECT_EQ(S.CROPNAME, "GOOD");
+  EXPECT_EQ(D.crop.CROPNAME, "GOOD");
 }
 
 TEST_F(CropFile, RecordCutShortIsFatal) {

@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "console/files.h"
-#include "simulator/procedures.h"
-#include "simulator/state.h"
+#include "simulator/scenario/dialogue.h"
 #include "tests/support.h"
 
 using namespace verda;
@@ -46,14 +45,13 @@ const std::string SOIL = crlf({"\"LOAM\"", ".45,.0117", "100,10,.02,100", "5,1",
 
 class Verda : public ::testing::Test {
  protected:
-  void SetUp() override { S = State{}; }
   // Answers up to and including the crop choice.
   std::vector<std::string> start(const std::string& site = "SITE", const std::string& year = "88") {
     return {"", dir.file(site), year, "n", dir.file("CROPS.DAT"), "n", "1"};
   }
   void run(std::vector<std::string> answers) {
     d.screen.add_answers(answers);
-    run_verda();
+    run_verda(D);
     EXPECT_EQ(d.screen.answers_left(), 0u);
   }
   // The screen that holds `text`, as it stood before it was cleared.
@@ -69,6 +67,7 @@ class Verda : public ::testing::Test {
   }
   TempDir dir;
   Dialogue d;
+  Session D;
 };
 
 // PS1 answers after the production situation: day, seed, mortality, no change.
@@ -102,6 +101,20 @@ TEST_F(Verda, BannerIsFramedAndWaitsForAKey) {
   EXPECT_EQ(d.screen.row(10), "         THANK YOU FOR KEEPING THE COMPUTER ROOM CLEAN.");
 }
 
+// The progress line stands at row 10, column 12, overwritten every day: the
+// screen the report clears shows the last crop day.
+TEST_F(Verda, ProgressLineAtRowTenColumnTwelve) {
+  dir.write("SITE88.DAT", weather(365, 20, 10));
+  dir.write("CROPS.DAT", crop("QUICK", 100));
+  run(start() + std::vector<std::string>{"1"} + ps1_conditions() +
+      std::vector<std::string>{"", "n"});
+  const std::string days = std::to_string(static_cast<int>(D.season->state().CROPDAY));
+  const std::string screen = screen_with("Processing interval number");
+  EXPECT_EQ(row(screen, 10), std::string(11, ' ') + "Processing interval number " + days);
+  EXPECT_EQ(screen.find("Processing"), screen.rfind("Processing"));  // at one place only
+  EXPECT_EQ(d.count("Processing interval number"), std::stoul(days));  // once a day
+}
+
 TEST_F(Verda, ProductionSituationAnswers) {
   dir.write("SITE88.DAT", weather(365, 20, 10));
   dir.write("CROPS.DAT", crop("QUICK", 100));
@@ -131,7 +144,7 @@ TEST_F(Verda, SoilIsAskedAfterPS1AndOfferedAfterPS2) {
   EXPECT_EQ(d.count("SPECIFY THE NAME OF THE SOIL FILE"), 1u);
   EXPECT_EQ(d.count("     DO YOU WISH TO SELECT ANOTHER SOIL (Y/N)? "), 1u);
   EXPECT_EQ(d.count("SPECIFY THE ELECTRICAL CONDUCTIVITY OF THE SATURATION EXTRACT"), 2u);
-  EXPECT_EQ(S.SOILNAME, "LOAM");
+  EXPECT_EQ(D.soil.SOILNAME, "LOAM");
 }
 
 TEST_F(Verda, LowTemperatureStopOnTheEleventhColdDay) {
@@ -181,9 +194,10 @@ TEST_F(Verda, CropMoreThanOneYearOnTheField) {
   EXPECT_EQ(row(stop, 10), "            CROP MORE THAN ONE YEAR ON THE FIELD");
   EXPECT_EQ(row(stop, 12), "            CALCULATIONS TERMINATED. PRESS ANY KEY");
   // Stopped on crop day 366, before its processes ran: day 365 was the last.
-  EXPECT_EQ(S.CROPDAY, 366);
-  EXPECT_EQ(S.NEWYEAR, 1);
-  EXPECT_EQ(S.WFILE, dir.file("SITE89.DAT"));
+  EXPECT_EQ(D.season->state().CROPDAY, 366);
+  EXPECT_EQ(D.season->state().NEWYEAR, 1);
+  EXPECT_TRUE(D.NEWYEAR);
+  EXPECT_EQ(D.WFILE, dir.file("SITE89.DAT"));
 }
 
 TEST_F(Verda, KeepingTheSiteAfterAYearChangeReloadsTheFirstYear) {
@@ -193,10 +207,10 @@ TEST_F(Verda, KeepingTheSiteAfterAYearChangeReloadsTheFirstYear) {
   run(start() + std::vector<std::string>{"1"} + ps1_conditions("300") +
       std::vector<std::string>{"", "y", "y", "y", "1"} + ps1_conditions("300") +
       std::vector<std::string>{"", "n"});
-  EXPECT_EQ(S.WFILE, dir.file("SITE89.DAT"));
-  EXPECT_FLOAT_EQ(S.TMAX[1], 30);
+  EXPECT_EQ(D.WFILE, dir.file("SITE89.DAT"));
+  EXPECT_FLOAT_EQ(D.weather.TMAX[1], 30);
   // Day 300 of the second scenario had the first year's 20/10 degrees again.
-  EXPECT_LT(S.TDHIST[300], 25);
+  EXPECT_LT(D.season->state().TDHIST[300], 25);
   // The second scenario started again on the first year's weather.
   EXPECT_EQ(d.count("MORE THAN ONE YEAR"), 2u);
 }
@@ -206,7 +220,7 @@ TEST_F(Verda, ClosedInputEndsTheProgram) {
   dir.write("CROPS.DAT", crop("QUICK", 100));
   d.screen.add_answers(start());
   try {
-    run_verda();
+    run_verda(D);
     FAIL();
   } catch (const con::FileError& e) {
     EXPECT_EQ(e.fault, "Input past end of file");

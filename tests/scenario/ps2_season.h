@@ -2,20 +2,21 @@
 // warm dry summer with two short wet spells, a loam over a shallow saline
 // water table that moves, and irrigation with fresh water after each dry
 // spell. The weather, crop and soil files are written by the test; the same
-// answers drive the whole program or the set-up procedures of an
-// in-process season whose days run in the daily loop's order.
+// answers drive the whole program, or build the season directly from the
+// files' values.
 #pragma once
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "simulator/procedures.h"
-#include "simulator/state.h"
-#include "tests/season_loop.h"
+#include "simulator/answers.h"
+#include "simulator/inputs/readers.h"
+#include "simulator/season.h"
 #include "tests/support.h"
 
 namespace ps2_season {
@@ -38,7 +39,7 @@ struct Irrigation {
   int cropday;
   float cm, ec;
 };
-inline const Irrigation IRRIGATIONS[] = {{44, 6, 1}, {77, 6, 1}, {90, 5.5f, 1}};
+inline const Irrigation IRRIGATIONS[] = {{44, 6, 1}, {84, 6, 1}, {90, 5.5f, 1}};
 
 inline float rain_on(int day) {
   for (const Rain& r : RAIN)
@@ -135,11 +136,12 @@ inline std::vector<std::string> crop_answers(const Files& f) { return {f.crops, 
 inline std::vector<std::string> soil_answers(const Files& f) {
   return {f.soils, "n", "1", "n", num(ECE), "n"};
 }
-inline std::vector<std::string> initial_answers() {
+inline std::vector<std::string> initial_answers(
+    std::span<const Irrigation> irrigations = IRRIGATIONS) {
   std::vector<std::string> a{num(PLANTDAY), num(SEED), num(MORT), num(PSIINT), num(ASSC),
                              num(SSINT),    num(ZTINT), "V",      num(ECWG),   "n",
-                             "n",           "y",        num(std::size(IRRIGATIONS))};
-  for (const Irrigation& i : IRRIGATIONS) a = a + std::vector<std::string>{
+                             "n",           "y",        num(irrigations.size())};
+  for (const Irrigation& i : irrigations) a = a + std::vector<std::string>{
                                               num(i.cropday), num(i.cm), num(i.ec)};
   return a + std::vector<std::string>{"n"};
 }
@@ -153,28 +155,22 @@ inline std::vector<std::string> program_answers(const Files& f) {
          std::vector<std::string>{"", "n"};
 }
 
-// The in-process set-up: the same dialogues and the start of run.
-inline void set_up(const Files& f, testing_support::Dialogue& d) {
-  using verda::S;
-  d.screen.add_answers(site_answers(f) + crop_answers(f) + soil_answers(f) + initial_answers());
-  verda::site_and_year_dialogue();
-  verda::load_weather(true);
-  verda::crop_file_dialogue();
-  S.PSOPT.assign(1, '2');  // PS2 (assign: g++ 12 warns falsely on = "2")
-  verda::soil_file_dialogue();
-  verda::ec_dialogue();
-  verda::initial_conditions_dialogue();
-  verda::start_of_run();
-}
-
-using season_loop::End;
-
-// The days in the daily loop's order with the water and salt balance; every
-// stop test of the loop, and the end of the weather year, ends the season as
-// `Stopped`. `before` sees the state right before the balance, `after` the
-// state at the end of the grown day.
-inline End run_season(const std::function<void()>& before, const std::function<void()>& after) {
-  return season_loop::run({.water = verda::water_balance, .before_water = before, .after_day = after});
+// The season from the files' values and the same answers, with the
+// scenario's irrigation or another schedule.
+inline verda::Season season(const Files& f, std::span<const Irrigation> irrigations = IRRIGATIONS) {
+  verda::Management m;
+  m.PS = verda::Production::PS2;
+  m.PLANTDAY = PLANTDAY, m.SEED = SEED, m.MORT = MORT;
+  m.ECe = ECE;
+  m.PSIint = PSIINT, m.ASSC = ASSC, m.SSint = SSINT, m.ZTint = ZTINT;
+  m.WTMODE = verda::WaterTable::Variable;
+  m.ECwg = ECWG;
+  m.FALLOW = false;
+  m.NIRR = static_cast<float>(irrigations.size());
+  for (const Irrigation& i : irrigations)
+    verda::answers::add_application(m, static_cast<float>(i.cropday), i.cm, i.ec);
+  return verda::Season(verda::read_weather(f.site + "88.DAT"), verda::read_crop(f.crops, 1),
+                       verda::read_soil(f.soils, 1), m);
 }
 
 }  // namespace ps2_season

@@ -16,42 +16,43 @@ class Hydraulics : public ::testing::Test {
  protected:
   void SetUp() override {
     S = State{};
-    soil_test::worked_soil();
+    soil_test::worked_soil(S);
     S.DT = 1;
   }
+  State S;
 };
 
 TEST_F(Hydraulics, MoistureAndSuctionOfTheWorkedSoil) {
   // 0.45 exp(-0.0117 ln(100)^2) = 0.3512; exp(sqrt(ln(1.5)/0.0117)) = 360.0.
-  EXPECT_NEAR(theta(100), 0.3512f, 2e-4);
-  EXPECT_NEAR(suction(0.3f), 360.0f, 0.5);
-  EXPECT_FLOAT_EQ(theta(1), S.SM0);
-  EXPECT_FLOAT_EQ(suction(S.SM0), 1);
+  EXPECT_NEAR(theta(S, 100), 0.3512f, 2e-4);
+  EXPECT_NEAR(suction(S, 0.3f), 360.0f, 0.5);
+  EXPECT_FLOAT_EQ(theta(S, 1), S.SM0);
+  EXPECT_FLOAT_EQ(suction(S, S.SM0), 1);
   // Symmetric in ln(psi): a suction below 1 hPa is drier too.
-  EXPECT_FLOAT_EQ(theta(0.5f), theta(2));
-  EXPECT_LT(theta(0.5f), S.SM0);
+  EXPECT_FLOAT_EQ(theta(S, 0.5f), theta(S, 2));
+  EXPECT_LT(theta(S, 0.5f), S.SM0);
 }
 
 TEST_F(Hydraulics, SuctionInvertsMoisture) {
   for (float psi : {1.5f, 16.8f, 200.0f, 1000.0f, 15000.0f, 1e6f})
-    EXPECT_NEAR(suction(theta(psi)) / psi, 1, 1e-4) << psi;
+    EXPECT_NEAR(suction(S, theta(S, psi)) / psi, 1, 1e-4) << psi;
 }
 
 TEST_F(Hydraulics, ConductivityChangesFormAtPSImax) {
   // Below PSImax 10 exp(-0.02 psi); from PSImax on 100 psi^-1.4.
-  EXPECT_FLOAT_EQ(conductivity(0), 10);
-  EXPECT_NEAR(conductivity(50), 10 * std::exp(-1.0), 1e-5);
-  EXPECT_NEAR(conductivity(99.999f), 10 * std::exp(-2.0), 1e-4);
-  EXPECT_NEAR(conductivity(100), 100 * std::pow(100.0, -1.4), 1e-6);  // 0.158
-  EXPECT_NEAR(conductivity(1000), 100 * std::pow(1000.0, -1.4), 1e-7);
+  EXPECT_FLOAT_EQ(conductivity(S, 0), 10);
+  EXPECT_NEAR(conductivity(S, 50), 10 * std::exp(-1.0), 1e-5);
+  EXPECT_NEAR(conductivity(S, 99.999f), 10 * std::exp(-2.0), 1e-4);
+  EXPECT_NEAR(conductivity(S, 100), 100 * std::pow(100.0, -1.4), 1e-6);  // 0.158
+  EXPECT_NEAR(conductivity(S, 1000), 100 * std::pow(1000.0, -1.4), 1e-7);
   // The percolation branch keeps the exponential form at PSImax itself.
-  EXPECT_NEAR(conductivity_wet(100), 10 * std::exp(-2.0), 1e-5);
-  EXPECT_NEAR(conductivity_wet(101), conductivity(101), 1e-7);
+  EXPECT_NEAR(conductivity_wet(S, 100), 10 * std::exp(-2.0), 1e-5);
+  EXPECT_NEAR(conductivity_wet(S, 101), conductivity(S, 101), 1e-7);
 }
 
 TEST_F(Hydraulics, InfiltrationCapacityRunsFromSorptionToTransmission) {
-  EXPECT_FLOAT_EQ(infcap(S.SM0), S.Ktr);
-  EXPECT_FLOAT_EQ(infcap(0), 0.5f * S.S0 + S.Ktr);
+  EXPECT_FLOAT_EQ(infcap(S, S.SM0, S.DT), S.Ktr);
+  EXPECT_FLOAT_EQ(infcap(S, 0, S.DT), 0.5f * S.S0 + S.Ktr);
 }
 
 TEST_F(Hydraulics, HumidityOfSoilAirAndItsInverse) {

@@ -14,7 +14,8 @@ namespace {
 
 class Salt : public ::testing::Test {
  protected:
-  void SetUp() override { soil_test::worked_day(); }
+  void SetUp() override { soil_test::worked_day(S); }
+  State S;
 };
 
 TEST_F(Salt, OsmoticSuction) {
@@ -35,7 +36,7 @@ TEST_F(Salt, FirstDaySalinityFromTheSaturationExtract) {
   for (const Case& c : cases) {
     S.PSI = c.psiint;
     S.ECe = c.ece;
-    soil::day_salinity();
+    soil::day_salinity(S);
     EXPECT_NEAR(S.ECSW[1], c.ecsw, 1e-3 * c.ecsw) << c.psiint;
     EXPECT_FLOAT_EQ(S.ECsw, S.ECSW[1]);
     EXPECT_FLOAT_EQ(S.ECEDAY[1], c.ece);
@@ -50,7 +51,7 @@ TEST_F(Salt, LaterDaysKeepWhatYesterdaysBalanceLeft) {
   S.PSIOS = 1234;
   S.PSITOT = 1500;
   S.ECe = 9;
-  soil::day_salinity();
+  soil::day_salinity(S);
   EXPECT_FLOAT_EQ(S.ECsw, 3.5f);
   EXPECT_FLOAT_EQ(S.PSIOS, 1234);
   EXPECT_FLOAT_EQ(S.PSITOT, 1500);
@@ -74,7 +75,7 @@ class SaltBalance : public Salt {
 };
 
 TEST_F(SaltBalance, ReportedECeIsCutAfterTheSecondDecimal) {
-  soil::salt_balance();
+  soil::salt_balance(S);
   EXPECT_NEAR(S.ECSW[5], 1.239f, 1e-5);
   EXPECT_FLOAT_EQ(S.ECEDAY[5], 1.23f);
   EXPECT_NEAR(S.PSIOS, -15.99 + 424.6 * 1.239 + 1.229 * 1.239 * 1.239, 1e-2);
@@ -99,7 +100,7 @@ TEST_F(SaltBalance, IrrigationSalt) {
     S.ECWIRR[4] = c.ecwirr;
     S.SS = c.ss;
     const float before = S.SALT;
-    soil::salt_balance();
+    soil::salt_balance(S);
     EXPECT_NEAR(S.SALT - before, c.dsalt, 1e-3) << c.irr << " " << c.ss;
     EXPECT_EQ(S.SALTIRR, 0);  // booked and cleared
   }
@@ -108,7 +109,7 @@ TEST_F(SaltBalance, IrrigationSalt) {
 TEST_F(SaltBalance, DeepeningRootZoneTakesInYesterdaysSalinity) {
   S.EQRD = 12;  // 2 cm more, at THETA 0.3 and yesterday's EC 1.239
   const float before = S.SALT;
-  soil::salt_balance();
+  soil::salt_balance(S);
   EXPECT_NEAR(S.SALT - before, 2 * 1.239f * 0.3f * 58.4f, 1e-3);  // 43.41
   EXPECT_NEAR(S.ECSW[5], 1.239f, 1e-5);  // the same EC over a deeper zone
 }
@@ -116,8 +117,8 @@ TEST_F(SaltBalance, DeepeningRootZoneTakesInYesterdaysSalinity) {
 TEST_F(SaltBalance, SaltContentNeverNegative) {
   S.PERCOL = -100;
   S.ECSW[4] = 10;
-  soil::percolation_salt();
-  soil::salt_balance();
+  soil::percolation_salt(S);
+  soil::salt_balance(S);
   EXPECT_EQ(S.SALT, 0);
   EXPECT_EQ(S.ECSW[5], 0);
   EXPECT_FLOAT_EQ(S.PSIOS, -15.99f);

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "console/files.h"
-#include "simulator/procedures.h"
-#include "simulator/state.h"
+#include "simulator/scenario/dialogue.h"
 #include "tests/support.h"
 
 using namespace verda;
@@ -40,7 +39,6 @@ std::string row_of(const std::string& screen, int r) {
 
 class SoilFile : public ::testing::Test {
  protected:
-  void SetUp() override { S = State{}; }
   std::string file(const std::string& name, const std::string& bytes) {
     return dir.write(name, bytes);
   }
@@ -49,7 +47,7 @@ class SoilFile : public ::testing::Test {
   void run(const std::string& bytes, std::vector<std::string> answers) {
     answers.insert(answers.begin(), {file("SOILS.DAT", bytes), "n"});
     d.screen.add_answers(answers);
-    soil_file_dialogue();
+    soil_file_dialogue(D);
   }
   // The screens that showed the list, in order.
   std::vector<std::string> list_screens() const {
@@ -65,6 +63,7 @@ class SoilFile : public ::testing::Test {
   }
   TempDir dir;
   Dialogue d;
+  Session D;
 };
 
 TEST_F(SoilFile, ThreeClassesRedrawOnANumberOffTheList) {
@@ -82,19 +81,19 @@ TEST_F(SoilFile, ThreeClassesRedrawOnANumberOffTheList) {
               std::string("   TYPE THE APPROPRIATE SOIL NUMBER AND PRESS 'ENTER'? ") + answers[i]);
   }
   // The third record, after skipping ten lines.
-  EXPECT_EQ(S.SOILNR, 3);
-  EXPECT_EQ(S.SOILNAME, "SOIL 3");
-  EXPECT_FLOAT_EQ(S.SM0, 0.45f);
-  EXPECT_FLOAT_EQ(S.GAM, 0.0117f);
-  EXPECT_FLOAT_EQ(S.PSImax, 300);
-  EXPECT_FLOAT_EQ(S.K0, 10);
-  EXPECT_FLOAT_EQ(S.ALFA, 0.02f);
-  EXPECT_FLOAT_EQ(S.AK, 100);
-  EXPECT_FLOAT_EQ(S.S0, 5);
-  EXPECT_FLOAT_EQ(S.Ktr, 1);
-  EXPECT_FLOAT_EQ(S.SOILSPARE, 0);
-  ASSERT_EQ(S.SOILNAMES.size(), 4u);
-  EXPECT_EQ(S.SOILNAMES[2], "SOIL 2");
+  EXPECT_EQ(D.SOILNR, 3);
+  EXPECT_EQ(D.soil.SOILNAME, "SOIL 3");
+  EXPECT_FLOAT_EQ(D.soil.SM0, 0.45f);
+  EXPECT_FLOAT_EQ(D.soil.GAM, 0.0117f);
+  EXPECT_FLOAT_EQ(D.soil.PSImax, 300);
+  EXPECT_FLOAT_EQ(D.soil.K0, 10);
+  EXPECT_FLOAT_EQ(D.soil.ALFA, 0.02f);
+  EXPECT_FLOAT_EQ(D.soil.AK, 100);
+  EXPECT_FLOAT_EQ(D.soil.S0, 5);
+  EXPECT_FLOAT_EQ(D.soil.Ktr, 1);
+  EXPECT_FLOAT_EQ(D.soil.SOILSPARE, 0);
+  ASSERT_EQ(D.SOILNAMES.size(), 4u);
+  EXPECT_EQ(D.SOILNAMES[2], "SOIL 2");
 }
 
 TEST_F(SoilFile, DisplayLinesTheValuesUp) {
@@ -124,8 +123,8 @@ TEST_F(SoilFile, SixteenClassesInTwoColumns) {
   EXPECT_EQ(row_of(list, 5).substr(0, 15), "   1.   SOIL 1 ");
   EXPECT_EQ(row_of(list, 5).substr(39), " 16.   SOIL 16");
   EXPECT_EQ(row_of(list, 19), "  15.   SOIL 15");
-  EXPECT_EQ(S.SOILNAME, "SOIL 16");
-  EXPECT_FLOAT_EQ(S.PSImax, 1600);
+  EXPECT_EQ(D.soil.SOILNAME, "SOIL 16");
+  EXPECT_FLOAT_EQ(D.soil.PSImax, 1600);
 }
 
 TEST_F(SoilFile, MoreThanThirtyClassesFollowLineByLine) {
@@ -134,15 +133,15 @@ TEST_F(SoilFile, MoreThanThirtyClassesFollowLineByLine) {
   EXPECT_EQ(row_of(list, 19).substr(39), " 30.   SOIL 30");
   EXPECT_EQ(row_of(list, 20), " 31.   SOIL 31");
   EXPECT_EQ(row_of(list, 21), " 32.   SOIL 32");
-  EXPECT_EQ(S.SOILNAME, "SOIL 32");
-  EXPECT_FLOAT_EQ(S.PSImax, 3200);
+  EXPECT_EQ(D.soil.SOILNAME, "SOIL 32");
+  EXPECT_FLOAT_EQ(D.soil.PSImax, 3200);
 }
 
 TEST_F(SoilFile, AFractionSelectsTheRecordOfItsWholePart) {
   run(soil_file(3), {"abc", "0.5", "2.7", "n"});
   EXPECT_EQ(list_screens().size(), 3u);
-  EXPECT_EQ(S.SOILNAME, "SOIL 2");
-  EXPECT_FLOAT_EQ(S.SOILNR, 2.7f);
+  EXPECT_EQ(D.soil.SOILNAME, "SOIL 2");
+  EXPECT_FLOAT_EQ(D.SOILNR, 2.7f);
 }
 
 TEST_F(SoilFile, LongNameIsCutInTheListOnly) {
@@ -151,26 +150,26 @@ TEST_F(SoilFile, LongNameIsCutInTheListOnly) {
   run(crlf(lines), {"1", "n"});
   EXPECT_EQ(row_of(list_screens().at(0), 5), "   1.   " + name.substr(0, 35));
   EXPECT_EQ(row_of(display_screen(), 2), "   YOU HAVE CHOSEN:  " + name);
-  EXPECT_EQ(S.SOILNAME, name);
+  EXPECT_EQ(D.soil.SOILNAME, name);
 }
 
 TEST_F(SoilFile, ChangingTheSelectionStartsAgainAtTheFileName) {
   const std::string other = file("OTHER.DAT", soil_file(2));
   run(soil_file(3), {"3", "y", other, "n", "2", "n"});
   EXPECT_EQ(d.count("SPECIFY THE NAME OF THE SOIL FILE"), 2u);
-  EXPECT_EQ(S.SOILFILE, other);
-  EXPECT_EQ(S.SOILNAME, "SOIL 2");
-  EXPECT_EQ(S.SOILNR, 2);
-  EXPECT_EQ(S.SOILNAMES.size(), 3u);
+  EXPECT_EQ(D.SOILFILE, other);
+  EXPECT_EQ(D.soil.SOILNAME, "SOIL 2");
+  EXPECT_EQ(D.SOILNR, 2);
+  EXPECT_EQ(D.SOILNAMES.size(), 3u);
   EXPECT_EQ(d.screen.answers_left(), 0u);
 }
 
 TEST_F(SoilFile, ChangingTheFileNameAsksItAgain) {
   const std::string good = file("GOOD.DAT", soil_file(2));
   d.screen.add_answers({"NOWHERE.DAT", "y", good, "n", "1", "n"});
-  soil_file_dialogue();
-  EXPECT_EQ(S.SOILFILE, good);
-  EXPECT_EQ(S.SOILNAME, "SOIL 1");
+  soil_file_dialogue(D);
+  EXPECT_EQ(D.SOILFILE, good);
+  EXPECT_EQ(D.soil.SOILNAME, "SOIL 1");
 }
 
 TEST_F(SoilFile, EmptyFileIsRefusedAndTheNameAskedAgain) {
@@ -178,7 +177,7 @@ TEST_F(SoilFile, EmptyFileIsRefusedAndTheNameAskedAgain) {
   run("", {"", good, "n", "2", "n"});  // a key after the message
   EXPECT_TRUE(d.saw("HOLDS NO SOIL RECORD"));
   EXPECT_EQ(d.count("SPECIFY THE NAME OF THE SOIL FILE"), 2u);
-  EXPECT_EQ(S.SOILNAME, "SOIL 2");
+  EXPECT_EQ(D.soil.SOILNAME, "SOIL 2");
   EXPECT_EQ(d.screen.answers_left(), 0u);
 }
 
@@ -188,7 +187,7 @@ TEST_F(SoilFile, RecordThatCannotServeTheBalanceIsRefused) {
   run(crlf(lines), {"1", "", "2", "n"});  // a key after the message
   EXPECT_TRUE(d.saw("SOIL NO SOIL CANNOT BE USED"));
   EXPECT_EQ(list_screens().size(), 2u);
-  EXPECT_EQ(S.SOILNAME, "LOAM");
+  EXPECT_EQ(D.soil.SOILNAME, "LOAM");
 }
 
 TEST_F(SoilFile, RecordEndingEarlyIsFatal) {
@@ -208,10 +207,10 @@ TEST(EcDialogue, ConductivityNotAbove0Becomes01) {
     float ece;
   } cases[] = {{"-1", 0.1f}, {"0", 0.1f}, {"", 0.1f}, {"2.5", 2.5f}};
   for (const Case& c : cases) {
-    S = State{};
+    Session D;
     Dialogue d({c.answer, "n"});
-    ec_dialogue();
-    EXPECT_FLOAT_EQ(S.ECe, c.ece) << '"' << c.answer << '"';
+    ec_dialogue(D);
+    EXPECT_FLOAT_EQ(D.ECe, c.ece) << '"' << c.answer << '"';
     std::string asked =
         "  ==> SPECIFY THE ELECTRICAL CONDUCTIVITY OF THE SATURATION EXTRACT: ? " + c.answer;
     while (asked.back() == ' ') asked.pop_back();
@@ -221,10 +220,10 @@ TEST(EcDialogue, ConductivityNotAbove0Becomes01) {
 }
 
 TEST(EcDialogue, ChangeAsksAgain) {
-  S = State{};
+  Session D;
   Dialogue d({"4", "y", "x", "Redo", "3", "n"});
-  ec_dialogue();
-  EXPECT_FLOAT_EQ(S.ECe, 3);
+  ec_dialogue(D);
+  EXPECT_FLOAT_EQ(D.ECe, 3);
   EXPECT_EQ(d.count("SPECIFY THE ELECTRICAL CONDUCTIVITY"), 4u);  // 2 redone
   EXPECT_EQ(d.count("Redo from start"), 2u);
 }

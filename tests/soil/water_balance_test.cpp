@@ -18,13 +18,13 @@ namespace {
 
 class WaterBalance : public ::testing::Test {
  protected:
-  void SetUp() override { soil_test::worked_day(); }
+  void SetUp() override { soil_test::worked_day(S); }
   // A later crop day whose root zone starts at moisture `theta`: the state
   // as yesterday's balance would have left it.
   void later_day(float theta, float psios = 1000) {
     S.CROPDAY = 2;
     S.DAY = FIRST_DAY + 1;
-    soil_test::weather(FIRST_DAY + 1, 1.5f, 0.6f, 0.5f);
+    soil_test::weather(S, FIRST_DAY + 1, 1.5f, 0.6f, 0.5f);
     S.PSI = static_cast<float>(std::exp(std::sqrt(std::log(0.45 / theta) / 0.0117)));
     S.PSIOS = psios;
     S.PSITOT = S.PSI + S.PSIOS;
@@ -33,10 +33,11 @@ class WaterBalance : public ::testing::Test {
     S.ROOTD = 13.6f;
     S.RELDEV = 0.03f;
   }
+  State S;
 };
 
 TEST_F(WaterBalance, WorkedCropDay) {
-  water_balance();
+  const bool drowned = water_balance(S);
   // The day's total suction, seen through the humidity of soil air (PSITOT
   // itself already holds tomorrow's).
   EXPECT_NEAR(soil::psiair(S.RHSOIL, 20), 1373, 1);
@@ -66,7 +67,7 @@ TEST_F(WaterBalance, WorkedCropDay) {
   EXPECT_FLOAT_EQ(S.RELDEV, 0.01f);  // development is not advanced here
   EXPECT_EQ(S.NZT, 0);
   EXPECT_EQ(S.NWET, 0);
-  EXPECT_EQ(S.STOP, 0);
+  EXPECT_FALSE(drowned);
 }
 
 // The worked day with more water on the surface. The drying layer takes up
@@ -83,16 +84,116 @@ TEST_F(WaterBalance, SurfaceStorageAndRunoff) {
       {0, 0.5f, 0, 0.5f, 0.5f, 0, 0, "the storage drains into the spare capacity"},
   };
   for (const Case& c : cases) {
-    soil_test::worked_day();
+    soil_test::worked_day(S);
     S.PREC[FIRST_DAY] = c.prec;
     S.SS = c.ss;
-    water_balance();
+    water_balance(S);
     EXPECT_NEAR(S.WSUP, c.wsup, 2e-4) << c.what;
     EXPECT_NEAR(S.INFIL, c.infil, 2e-4) << c.what;
     EXPECT_NEAR(S.SSFLOW, c.ssflow, 2e-4) << c.what;
     EXPECT_NEAR(S.RUNOFF, c.runoff, 2e-4) << c.what;
     EXPECT_NEAR(S.SS, c.ss_end, 2e-4) << c.what;
     EXPECT_FLOAT_EQ(S.EVSA, S.EVSP) << c.what;  // with ponded water or without
+  }
+}
+
+// The drying layer is refilled to the root zone's moisture before any rain
+// or irrigation moves on, and its water is not carried to the next day. A
+// layer reaching below the root zone (ZEVAP >= EQRD, as under a closing
+// canopy whose soil evaporation falls towards 0) is not refilled: the whole
+// net input is offered for infiltration. A thinner layer still takes its
+// share. Values from tests/soil/hand_calc.py.
+TEST_F(WaterBalance, RainPassesADryingLayerDeeperThanTheRootZone) {
+  struct Case {
+    float lai, prec;
+    float zevap, evsa, wsup, thsurf, infil, runoff, ss, percol, theta;
+    const char* what;
+  } cases[] = {
+      {0.5f, 1.5f, 3.29365516f, 0.369470239f, 0.284330964f, 0.33289659f, 0.284330964f, 0, 0, 0,
+       0.33289659f, "a 3.3 cm layer over a 10.8 cm root zone takes 0.85 cm"},
+      {4, 1.5f, 26.8956318f, 0, 1.5f, 0.324019343f, 1.5f, 0, 0, -0.321269631f, 0.41f,
+       "a 26.9 cm layer: all of it infiltrates, the excess over SM0 - 0.04 drains"},
+      {4, 3, 26.8956318f, 0, 3, 0.324019343f, 1.69989252f, 0.300107479f, 1, -0.521161854f, 0.41f,
+       "beyond the infiltration capacity the storage fills, the rest runs off"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    S.LAI = c.lai;
+    S.PREC[FIRST_DAY] = c.prec;
+    water_balance(S);
+    const float tol = 2e-6f;
+    EXPECT_NEAR(S.ZEVAP, c.zevap, 1e-6f * c.zevap) << c.what;
+    EXPECT_NEAR(S.EVSA, c.evsa, tol) << c.what;
+    EXPECT_NEAR(S.WSUP, c.wsup, tol) << c.what;
+    EXPECT_NEAR(S.INFIL, c.infil, tol) << c.what;
+    EXPECT_NEAR(S.RUNOFF, c.runoff, tol) << c.what;
+    EXPECT_NEAR(S.SS, c.ss, tol) << c.what;
+    EXPECT_NEAR(S.PERCOL, c.percol, tol) << c.what;
+    EXPECT_NEAR(S.THETA, c.theta, tol) << c.what;
+    if (c.lai > 1) {
+      // The layer is left at the root zone's moisture, theta(200 hPa).
+      EXPECT_NEAR(S.THSURF, c.thsurf, tol) << c.what;
+      EXPECT_FLOAT_EQ(S.WSURF, c.prec) << c.what;
+    }
+  }
+}
+
+// Coarse sand drains a thin wet root zone faster than the zone holds water:
+// at 8.8 hPa the day's percolation would be K0 exp(-ALFA 8.8) = 175 cm
+// against 3.18 cm stored. Only the water down to the floor of 0.01 leaves,
+// with its salt, and the water table rises by that water alone (with the
+// whole 175 cm it would rise to 700 cm above the surface and drown the
+// crop). At 60 hPa the drainage stays within the store. Values from
+// tests/soil/hand_calc.py.
+TEST_F(WaterBalance, DrainageTakesOnlyTheWaterTheRootZoneHolds) {
+  struct Case {
+    float psi, theta0, percol, theta, zt, salt;
+  } cases[] = {
+      {8.8f, 0.317593127f, -3.07592773f, 0.01f, 282.423279f, 40.7316284f},
+      {60, 0.23087284f, -0.134920448f, 0.217380792f, 298.107971f, 384.241302f},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    S.SM0 = 0.36f;  // coarse sand
+    S.GAM = 0.0265f;
+    S.PSImax = 70;
+    S.K0 = 600;
+    S.ALFA = 0.14f;
+    S.AK = 12.7f;
+    S.S0 = 8;
+    S.Ktr = 50;
+    S.CROPDAY = 2;  // no leaves yet, no development today
+    S.DAY = FIRST_DAY + 1;
+    soil_test::weather(S, FIRST_DAY + 1, 0, 0.6f, 0.5f);
+    S.LAI = 0;
+    S.RELDEV = 0;
+    S.DVR = 0;
+    S.PSI = c.psi;
+    S.PSIOS = 1000;
+    S.PSITOT = S.PSI + S.PSIOS;
+    S.EQRD = 10;
+    S.ROOTD = 10;
+    S.ZT = 300;
+    S.SALT = 400;
+    S.ECSW[1] = S.ECSW[2] = 2;
+    const bool drowned = water_balance(S);
+    SCOPED_TRACE(::testing::Message() << c.psi << " hPa");
+    ASSERT_FALSE(drowned);
+    ASSERT_EQ(S.EQRD, 10);
+    EXPECT_EQ(S.INFIL, 0);
+    EXPECT_EQ(S.CAPRISE, 0);
+    EXPECT_EQ(S.TRA, 0);
+    EXPECT_NEAR(S.PERCOL, c.percol, 2e-6f * -c.percol);
+    EXPECT_FLOAT_EQ(S.THETA, c.theta);
+    // The root zone's water: the morning's plus the day's flows.
+    EXPECT_NEAR(c.theta0 * S.EQRD + S.CAPRISE + S.PERCOL - S.TRA + S.INFIL, S.THETA * S.EQRD,
+                1e-5f);
+    // The water table rises by the water that left over the drainable pores.
+    EXPECT_NEAR((S.ZT - 300) * (S.SM0 - S.THETA) / 2, S.PERCOL, 1e-5f);
+    EXPECT_NEAR(S.ZT, c.zt, 2e-5f);
+    // The salt leaves with that water at today's soil-solution EC.
+    EXPECT_NEAR(S.SALT, 400 + 2 * S.PERCOL * 58.4f, 1e-3f);
+    EXPECT_NEAR(S.SALT, c.salt, 1e-3f);
   }
 }
 
@@ -110,7 +211,7 @@ TEST_F(WaterBalance, WetnessDecidesTheTranspiration) {
     SetUp();
     later_day(c.theta);
     S.NWET = 5;
-    water_balance();
+    water_balance(S);
     EXPECT_NEAR(S.CFWATER, c.cfwater, 2e-3) << c.theta;
     EXPECT_FLOAT_EQ(S.CFWDAY[2], S.CFWATER);
     EXPECT_EQ(S.NWET, c.nwet) << c.theta;
@@ -120,7 +221,7 @@ TEST_F(WaterBalance, WetnessDecidesTheTranspiration) {
   later_day(0.4f);
   S.PSI = 5;
   S.PSITOT = 5 + S.PSIOS;
-  water_balance();
+  water_balance(S);
   EXPECT_EQ(S.TRA, 0);
   EXPECT_EQ(S.NWET, 1);
 }
@@ -132,14 +233,13 @@ TEST_F(WaterBalance, ShallowFixedWaterTableWaterlogsForTwentyDays) {
   const float cap = S.SM0 - 0.04f;
   // The suction round trip of the cap lands below it in float arithmetic,
   // which is what the comparison must see through.
-  ASSERT_LT(soil::theta(soil::suction(cap)), cap);
+  ASSERT_LT(soil::theta(S, soil::suction(S, cap)), cap);
   S.ZTint = S.ZT = 25;
-  S.WTMODE = "F";
+  S.WTMODE = WaterTable::Fixed;
   S.DVR = 0;
   S.PREC[FIRST_DAY] = 0;
   std::vector<float> nwet;
-  run_days(25, {}, [&](int) { nwet.push_back(S.NWET); });
-  ASSERT_EQ(S.STOP, 0);
+  ASSERT_FALSE(run_days(S, 25, {}, [&](int) { nwet.push_back(S.NWET); }));
   ASSERT_EQ(nwet.size(), 25u);
   EXPECT_EQ(nwet[0], 0);  // day 1 starts at theta(200 hPa)
   for (int d = 2; d <= 21; ++d) EXPECT_EQ(nwet[d - 1], d - 1) << "crop day " << d;
@@ -155,7 +255,7 @@ TEST_F(WaterBalance, ZeroUptakeDaysAreCounted) {
   S.PREC[FIRST_DAY] = 0;
   S.LAI = 0;
   std::vector<float> nzt;
-  run_days(4, {}, [&](int) {
+  run_days(S, 4, {}, [&](int) {
     nzt.push_back(S.NZT);
     EXPECT_EQ(S.TRW, 0);
     EXPECT_EQ(S.CFWATER, 0);
@@ -177,7 +277,7 @@ TEST_F(WaterBalance, TotalSuctionLandingOnPSIcritAllowsNoUptake) {
     later_day(0.2f);
     S.PSITOT = c.psitot;
     S.NZT = 2;
-    water_balance();
+    water_balance(S);
     EXPECT_EQ(S.NZT, c.nzt) << c.psitot;
     EXPECT_EQ(S.TRW == 0, c.nzt == 3) << c.psitot;
   }
@@ -189,10 +289,9 @@ TEST_F(WaterBalance, WaterTableAtTheRootZoneDrownsTheCrop) {
   for (float zt : {11.0f, 5.0f}) {
     SetUp();
     S.ZTint = S.ZT = zt;
-    S.WTMODE = "F";
+    S.WTMODE = WaterTable::Fixed;
     S.SS = 0.5f;
-    water_balance();
-    EXPECT_EQ(S.STOP, 5) << zt;
+    EXPECT_TRUE(water_balance(S)) << zt;
     EXPECT_EQ(S.SS, 0.5f) << zt;  // the rest of the step did not run
     EXPECT_EQ(S.ZT, zt);
   }
@@ -201,24 +300,22 @@ TEST_F(WaterBalance, WaterTableAtTheRootZoneDrownsTheCrop) {
   SetUp();
   S.SEED = 0;
   S.ZTint = S.ZT = 5;
-  S.WTMODE = "F";
+  S.WTMODE = WaterTable::Fixed;
   S.SS = 0.5f;
-  water_balance();
-  EXPECT_EQ(S.STOP, 0);
+  EXPECT_FALSE(water_balance(S));
   EXPECT_EQ(S.CAPRISE, 0);
   EXPECT_EQ(S.PERCOL, 0);
   EXPECT_EQ(S.SS, 0);
   EXPECT_FLOAT_EQ(S.RELDEV, 0.01f);
-  run_days(10, [](int) { S.SEED = 0; });
-  EXPECT_EQ(S.STOP, 0);
+  EXPECT_FALSE(run_days(S, 10, [&](int) { S.SEED = 0; }));
 }
 
 TEST_F(WaterBalance, FixedWaterTableAnswers) {
   // Capillary rise would lower a variable table by 2 cm on the worked day.
   for (const char* mode : {"F", "f", "V", "v", ""}) {
     SetUp();
-    S.WTMODE = mode;
-    water_balance();
+    S.WTMODE = water_table(mode);
+    water_balance(S);
     const bool fixed = std::string(mode) == "F" || std::string(mode) == "f";
     EXPECT_NEAR(S.ZT, fixed ? 150 : 152, 0.05) << '"' << mode << '"';
   }
@@ -235,8 +332,8 @@ TEST_F(WaterBalance, FallowSubsoilWater) {
     S.ROOTD = 60;
     S.EQRD = 34.4f;
     S.RELDEV = 0.3f;
-    S.FALLOW = fallow ? "y" : "N";
-    water_balance();
+    S.FALLOW = fallow != 0;
+    water_balance(S);
     EXPECT_NEAR(S.ROOTD, 65.8f, 1e-4);
     EXPECT_NEAR(S.EQRD, 34.8f, 1e-4);
     theta[fallow] = S.THETA;
@@ -244,8 +341,8 @@ TEST_F(WaterBalance, FallowSubsoilWater) {
   EXPECT_NEAR(theta[1] - theta[0], 0.042913f, 2e-6);
   // Roots above 50 cm reach no such subsoil.
   SetUp();
-  S.FALLOW = "Y";
-  water_balance();
+  S.FALLOW = true;
+  water_balance(S);
   EXPECT_NEAR(S.THETA, 0.333f, 5e-4);
 }
 
@@ -264,19 +361,19 @@ TEST_F(WaterBalance, DaysWithoutADryingLayer) {
     SetUp();
     S.RHA[FIRST_DAY] = c.rha;
     S.ECe = c.ece;
-    water_balance();
+    water_balance(S);
     EXPECT_EQ(S.ZEVAP, 0) << c.what;
     EXPECT_EQ(S.EVSA, 0) << c.what;
     EXPECT_FLOAT_EQ(S.WSUP, 1.5f) << c.what;
     EXPECT_FLOAT_EQ(S.INFIL, 1.5f) << c.what;
-    EXPECT_FLOAT_EQ(S.THSURF, soil::theta(200)) << c.what;  // the root zone's
+    EXPECT_FLOAT_EQ(S.THSURF, soil::theta(S, 200)) << c.what;  // the root zone's
     EXPECT_TRUE(std::isfinite(S.KMID) && std::isfinite(S.QLIQ) && std::isfinite(S.INFCAP))
         << c.what;
   }
   // Saturated air: no demand at all.
   SetUp();
   S.RHA[FIRST_DAY] = 1;
-  water_balance();
+  water_balance(S);
   EXPECT_EQ(S.EVS0, 0);
   EXPECT_EQ(S.EVSP, 0);
   EXPECT_EQ(S.PSIATM, 0);
@@ -288,7 +385,7 @@ TEST_F(WaterBalance, DryAirWithoutHumidity) {
   for (float rha : {0.0f, -0.2f}) {
     SetUp();
     S.RHA[FIRST_DAY] = rha;
-    water_balance();
+    water_balance(S);
     EXPECT_NEAR(S.PSIATM, 6232690, 5) << rha;
     EXPECT_GT(S.ZEVAP, 0);
     EXPECT_TRUE(std::isfinite(S.EVSA) && std::isfinite(S.THETA));
@@ -299,13 +396,13 @@ TEST_F(WaterBalance, DryingLayerReachingTheRootZoneBottom) {
   // Under a dense canopy the drying layer deepens; make the root zone
   // exactly as deep as it.
   S.LAI = 3;
-  water_balance();
+  water_balance(S);
   const float zevap = S.ZEVAP;
   SetUp();
   S.LAI = 3;
   S.ROOTmax = 2 * zevap;
   S.DEVroot = 0.001f;  // roots at full depth: EQRD = ROOTmax / 2
-  water_balance();
+  water_balance(S);
   ASSERT_EQ(S.ZEVAP, zevap);
   ASSERT_EQ(S.EQRDprev, 10);
   EXPECT_TRUE(std::isfinite(S.QLIQ));

@@ -61,12 +61,12 @@ TEST(Expansion, ScenariosInFileOrderFirstVariedKeySlowest) {
 TEST(Expansion, VariedAndScenarioValuesOverrideTheDefaults) {
   const Study s = parse(TWO_SCENARIOS);
   const Scenario rainfed = s.scenario(2);
-  EXPECT_EQ(at(rainfed.values, Key::site)->text, "SEVILLE");
-  EXPECT_EQ(at(rainfed.values, Key::PLANTDAY)->number, 150);
-  EXPECT_TRUE(at(rainfed.values, Key::irrigation)->schedule.empty());
+  EXPECT_EQ(rainfed.value(Key::site)->text, "SEVILLE");
+  EXPECT_EQ(rainfed.value(Key::PLANTDAY)->number, 150);
+  EXPECT_TRUE(rainfed.value(Key::irrigation)->schedule.empty());
   // ECw sets the EC of every application and keeps days and amounts.
   const Scenario irrigated = s.scenario(9);
-  const Schedule& sch = at(irrigated.values, Key::irrigation)->schedule;
+  const Schedule& sch = irrigated.value(Key::irrigation)->schedule;
   ASSERT_EQ(sch.size(), 2u);
   EXPECT_EQ(sch[0].day, 30);
   EXPECT_EQ(sch[1].amount, 3);

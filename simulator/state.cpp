@@ -1,5 +1,0 @@
-#include "simulator/state.h"
-
-namespace verda {
-State S;
-}  // namespace verda
