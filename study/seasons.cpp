@@ -224,7 +224,7 @@ struct Seasons::Impl {
 
   [[noreturn]] void fail(const Scenario& s, Key key, const std::string& what) const {
     const Value* v = s.value(key);
-    throw StudyError(study.located(v ? v->at : s.at, study.where(s) + ": " + what));
+    throw ScenarioError(study.located(v ? v->at : s.at, study.where(s) + ": " + what), key, s.id);
   }
 
   const Value& need(const Scenario& s, Key key) const {
@@ -432,10 +432,14 @@ struct Seasons::Impl {
           if (auto refusal = verda::answers::application_refusal(day, amount, ec, NDAYS)) {
             // An EC set by [vary] is refused where it stands.
             Position where = irrigation->at;
+            Key key = Key::irrigation;
             const std::vector<Key> varied = study.varied_keys();
             for (std::size_t i = 0; i < varied.size(); ++i)
-              if (varied[i] == Key::ECw && refusal->name == "ECw") where = s.varied[i]->at;
-            throw StudyError(study.located(where, study.where(s) + ": " + refusal->reason));
+              if (varied[i] == Key::ECw && refusal->name == "ECw") {
+                where = s.varied[i]->at;
+                key = Key::ECw;
+              }
+            throw ScenarioError(study.located(where, study.where(s) + ": " + refusal->reason), key, s.id);
           }
           verda::answers::add_application(m, day, amount, ec);
         }
@@ -457,6 +461,13 @@ Seasons::Seasons(const Study& study) : impl_(std::make_unique<Impl>(study)) {}
 Seasons::~Seasons() = default;
 
 void Seasons::check(const Scenario& s) { impl_->resolve(s); }
+
+std::vector<std::string> Seasons::input_paths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, slot] : impl_->weather) paths.push_back(path);
+  for (const auto& [path, file] : impl_->records) paths.push_back(path);
+  return paths;
+}
 
 std::map<std::string, std::string> Seasons::checksums() const {
   std::lock_guard lock(impl_->sums_mutex);
