@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -19,7 +20,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
+// Set by the signal handler, read by every thread of the run (a lock-free
+// atomic, safe in a handler).
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void on_signal(int signal) { stop_signal = signal; }
 

@@ -49,7 +49,13 @@ void Progress::draw(std::int64_t done) {
 void Progress::finish(const std::string& line) {
   const double t = seconds();
   if (drawn_) std::fputs("\r\x1b[K", out_);
-  std::fprintf(out_, "%s in %s (%.3g s)\n", line.c_str(), clock_text(t).c_str(), t);
+  char took[64];
+  if (t < 100)
+    std::snprintf(took, sizeof took, "%.3g s", t);
+  else
+    std::snprintf(took, sizeof took, "%s", clock_text(t).c_str());
+  std::fprintf(out_, "%s in %s, %.0f per second\n", line.c_str(), took,
+               t > 0 ? static_cast<double>(total_) / t : 0.0);
   std::fflush(out_);
 }
 

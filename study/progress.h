@@ -17,8 +17,8 @@ class Progress {
   // `done` scenarios of the total are finished; redraws at most ten times a
   // second.
   void update(std::int64_t done);
-  // The bar, if any, is replaced by `line` (the time taken and the rate are
-  // added to it).
+  // The bar, if any, is replaced by `line`, followed by the time taken and
+  // the scenarios per second.
   void finish(const std::string& line);
 
   double seconds() const;

@@ -75,7 +75,7 @@ std::string closing_line(const RunResult& r, const fs::path& folder) {
 }  // namespace
 
 RunResult run_study(const Study& study, const RunOptions& options,
-                    const std::vector<std::string>& command, const volatile std::sig_atomic_t* stop) {
+                    const std::vector<std::string>& command, const std::atomic<int>* stop) {
   const Selection selection = select(study, options);
   Seasons seasons(study);
   check_all(study, seasons);
@@ -93,7 +93,8 @@ RunResult run_study(const Study& study, const RunOptions& options,
   }
   if (options.reports) fs::create_directory(out.staged(OutputFolder::REPORTS));
 
-  Progress progress(selection.count, options.progress_bar);
+  Progress progress(selection.count, options.progress != nullptr && options.progress_bar,
+                    options.progress);
   const int threads = thread_count(options.jobs);
   // A window of 64 scenarios per thread lets the others run on while one
   // thread waits for a core.
@@ -124,7 +125,7 @@ RunResult run_study(const Study& study, const RunOptions& options,
   if (daily) daily->close();
 
   commit_run(out, study, options, command, result, seasons.checksums());
-  progress.finish(closing_line(result, result.folder));
+  if (options.progress) progress.finish(closing_line(result, result.folder));
   return result;
 }
 

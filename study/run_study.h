@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -25,7 +25,8 @@ struct RunOptions {
   std::optional<std::filesystem::path> output;  // instead of the study's own
   bool daily = true;                // daily.csv
   bool reports = true;              // reports/<id>.txt
-  bool progress_bar = false;        // a bar on standard error
+  bool progress_bar = false;        // a bar on `progress` (a terminal)
+  std::FILE* progress = stderr;     // the closing line; nullptr: none
 };
 
 // The scenario ids of a run in order: all, or those of one shard.
@@ -55,7 +56,7 @@ struct RunResult {
 // selected ones into the output folder. `stop` is polled: once it is set the
 // run ends without writing anything over the output.
 RunResult run_study(const Study& study, const RunOptions& options, const std::vector<std::string>& command,
-                    const volatile std::sig_atomic_t* stop = nullptr);
+                    const std::atomic<int>* stop = nullptr);
 
 // The command that makes the folder's content, beside the study file, for
 // its manifest: verda-study, the study file's name and the options that

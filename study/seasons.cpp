@@ -8,6 +8,7 @@
 // files are read once per study; the values read are shared read-only.
 #include "study/seasons.h"
 
+#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -127,11 +128,35 @@ void add_day(Totals& t, const State& S) {
 
 // ---- Daily rows ---------------------------------------------------------------
 
+// A daily row is formatted into a buffer of its own: a million rows are
+// written in seconds, and appending number by number to a string would
+// double their cost.
+class Line {
+ public:
+  void number(float v) {
+    *p_++ = ',';
+    p_ = std::to_chars(p_, end_, v).ptr;
+  }
+  void empty(int n) {
+    for (int i = 0; i < n; ++i) *p_++ = ',';
+  }
+  void whole(std::int64_t v) { p_ = std::to_chars(p_, end_, v).ptr; }
+  void end_into(std::string& out) {
+    *p_++ = '\n';
+    out.append(buffer_, p_);
+  }
+
+ private:
+  char buffer_[1024];  // 28 fields of at most 16 characters
+  char* p_ = buffer_;
+  char* end_ = buffer_ + sizeof buffer_;
+};
+
 void daily_row(std::string& out, std::int64_t id, float year, const State& S) {
   const int d = verda::ix(S.CROPDAY);
   const bool ps2 = S.PS == verda::Production::PS2;
-  Row r;
-  r.text = std::to_string(id);
+  Line r;
+  r.whole(id);
   r.number(S.CROPDAY);
   r.number(year + S.NEWYEAR);
   r.number(S.DAY);
@@ -154,8 +179,7 @@ void daily_row(std::string& out, std::int64_t id, float year, const State& S) {
     for (float v : {S.RUNOFF, S.PERCOL, S.CAPRISE, S.ECsw, S.ECEDAY[d]}) r.number(v);
   else
     r.empty(5);
-  out += r.text;
-  out += '\n';
+  r.end_into(out);
 }
 
 // ---- Input files ----------------------------------------------------------------
@@ -169,7 +193,7 @@ struct FileName {
 // The message of a file fault: "File not found: ./SEVILE88.DAT".
 std::string fault_text(const InputFault& f, const std::string& name) {
   std::string s = f.reason + ": " + name;
-  if (f.line > 0) s += " line " + std::to_string(f.line);
+  if (f.line > 0 && !f.file_system) s += " line " + std::to_string(f.line);
   return s;
 }
 
@@ -555,6 +579,7 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   row.field(r.crop->CROPNAME);
   row.field(r.soil->SOILNAME);
   row.field(r.PSOPT);
+  if (daily) out.daily.reserve(1 << 15);
   try {
     WeatherSlot& next = *r.weather->next;
     verda::Season season(*r.weather->year->year, *r.crop, *r.soil, r.m,

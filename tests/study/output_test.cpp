@@ -116,7 +116,7 @@ TEST(Pool, ResultsInOrderWithinTheWindow) {
 
 TEST(Pool, StopsWhenAskedAndPassesFailuresOn) {
   OrderedPool<int> pool(4, 8);
-  int n = 0;
+  std::atomic<int> n{0};
   EXPECT_FALSE(pool.run(1000, [](std::int64_t) { return 1; }, [&](std::int64_t, int&&) { ++n; },
                         [&] { return n >= 10; }));
   EXPECT_LT(n, 1000);

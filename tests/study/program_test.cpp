@@ -1,0 +1,283 @@
+// verda-study as a user runs it: the same folder on any number of threads
+// and from merged shards, the errors of a study file with their messages and
+// exit status, a scenario that cannot run, an interrupted run, --list.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/study/programs.h"
+
+using namespace study_test;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+std::string defaults() {
+  return "[defaults]\nweather_dir = \"" + DATA + "\"\ncrop_file = \"" + DATA +
+         "/CROPS.DAT\"\nsoil_file = \"" + DATA + "/SOILS.DAT\"\n"
+         "site = \"SEVILLE\"\nyear = 88\ncrop = 5\nPSOPT = 2\nsoil = 12\nECe = 1.5\n"
+         "PLANTDAY = 100\nSEED = 25\nMORT = 0.05\nPSIint = 300\nASSC = 5\nSSint = 0\n"
+         "ZTint = 200\nWTMODE = \"V\"\nECwg = 4\nFALLOW = false\n"
+         "irrigation = [[20, 6, 1.2], [32, 6, 1.2], [44, 6, 1.2], [56, 6, 1.2]]\n";
+}
+
+// Scenarios that end every way: matured in PS1 and PS2, crossing the year,
+// drowned, dry and cold; 60 in all.
+std::string mixed_study() {
+  return defaults() +
+         "\n[[scenario]]\nname = \"irrigated\"\n"
+         "\n[[scenario]]\nname = \"PS1 winter wheat at De Bilt\"\nsite = \"DEBILT\"\ncrop = 2\n"
+         "PSOPT = 1\nPLANTDAY = 288\nSEED = 150\n"
+         "\n[[scenario]]\nname = \"dry sand\"\nsoil = 1\nPSIint = 15000\nZTint = 1000\n"
+         "irrigation = []\nPLANTDAY = 180\n"
+         "\n[vary]\nECw = [0.5, 4, 8, 16]\nPLANTDAY = [60, 100, 140, 200, 300]\n";
+}
+
+TEST(Program, SameFolderOnOneAndEightThreadsAndFromMergedShards) {
+  TempDir dir;
+  dir.write("mixed.toml", mixed_study());
+  ASSERT_EQ(study(dir, "mixed.toml --jobs 1 --output one").status, 0);
+  const Result eight = study(dir, "mixed.toml --jobs 8 --output eight");
+  ASSERT_EQ(eight.status, 0) << eight.err;
+  const auto one = folder_files(dir.path() / "one");
+  EXPECT_EQ(one.size(), 60u + 4u);  // reports, summary, daily, study, manifest
+  EXPECT_EQ(folder_files(dir.path() / "eight"), one);
+
+  for (int k = 1; k <= 3; ++k) {
+    const Result shard = study(dir, "mixed.toml --jobs 2 --shard " + std::to_string(k) + "/3");
+    ASSERT_EQ(shard.status, 0) << shard.err;
+  }
+  const Result merged = shell(dir, quoted(VERDA_STUDY) +
+                                       " merge mixed.out.shard-1-of-3 mixed.out.shard-2-of-3 "
+                                       "mixed.out.shard-3-of-3 --output merged");
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(folder_files(dir.path() / "merged"), one);
+  // The default merged folder is the shards' name without the suffix, which
+  // is the folder an unsharded run writes.
+  ASSERT_EQ(shell(dir, quoted(VERDA_STUDY) + " merge mixed.out.shard-3-of-3 mixed.out.shard-1-of-3 "
+                                             "mixed.out.shard-2-of-3").status, 0);
+  EXPECT_EQ(folder_files(dir.path() / "mixed.out"), one);
+}
+
+TEST(Program, MergeRefusesAnIncompleteOrMixedSetOfShards) {
+  TempDir dir;
+  dir.write("mixed.toml", mixed_study());
+  dir.write("other.toml", mixed_study() + "# another study\n");
+  for (const char* run : {"mixed.toml --shard 1/2", "mixed.toml --shard 2/2",
+                          "other.toml --shard 2/2", "mixed.toml --no-daily --shard 2/2 -o nodaily"})
+    ASSERT_EQ(study(dir, run).status, 0) << run;
+  const std::pair<const char*, const char*> cases[] = {
+      {"mixed.out.shard-1-of-2 --output m", "shard 2 of 2 is missing"},
+      {"mixed.out.shard-1-of-2 mixed.out.shard-1-of-2 --output m", "shard 1 of 2 is given twice"},
+      {"mixed.out.shard-1-of-2 other.out.shard-2-of-2 --output m", "is a shard of another study"},
+      {"mixed.out.shard-1-of-2 nodaily --output m", "was run with other options"},
+      {"mixed.out.shard-1-of-2 mixed.out.shard-2-of-2 other.out.shard-2-of-2", "give --output"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Result r = shell(dir, quoted(VERDA_STUDY) + " merge " + args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "m")) << args;
+  }
+}
+
+struct Bad {
+  const char* what;
+  std::string study;     // the whole file
+  std::string args;      // after the file name
+  std::string message;   // part of standard error
+};
+
+std::vector<Bad> bad_studies() {
+  const std::string d = defaults();
+  return {
+      {"unknown key", d + "PLANTDATE = 120\n", "", "bad.toml:22:1: unknown key \"PLANTDATE\" in [defaults] (did you mean PLANTDAY?)"},
+      {"wrong type", d + "[[scenario]]\nSEED = \"25\"\n", "",
+       "bad.toml:23:8: SEED must be a number, not a text"},
+      {"value out of range", d + "[[scenario]]\nname = \"x\"\nMORT = 1.5\n", "",
+       "bad.toml:24:8: scenario 1 (x): MORT must lie within 0 to 1, not 1.5"},
+      {"planting day beyond the weather year", d + "[vary]\nPLANTDAY = [100, 366]\n", "",
+       "bad.toml:23:18: scenario 2 (PLANTDAY=366): PLANTDAY must lie within 1 to 365, not 366"},
+      {"an EC of [vary] out of range", d + "[vary]\nECw = [1, 2000]\n", "",
+       "bad.toml:23:11: scenario 2 (ECw=2000): ECw must lie within 0 to 1000"},
+      {"an irrigation day beyond the year", d + "[[scenario]]\nirrigation = [[400, 1, 1]]\n", "",
+       "bad.toml:23:14: scenario 1: an irrigation day must lie within 1 to 365"},
+      {"a water table mode", d + "[[scenario]]\nWTMODE = \"X\"\n", "",
+       "bad.toml:23:10: scenario 1: WTMODE must be \"F\" (fixed) or \"V\" (variable), not \"X\""},
+      {"missing weather file", d + "[[scenario]]\nsite = \"NOWHERE\"\n", "",
+       "bad.toml:23:8: scenario 1: File not found: " + DATA + "/NOWHERE88.DAT"},
+      {"missing crop file", d + "[[scenario]]\ncrop_file = \"NOCROPS.DAT\"\n", "",
+       "bad.toml:23:13: scenario 1: File not found: NOCROPS.DAT"},
+      {"a crop name not on file", d + "[[scenario]]\ncrop = \"Maize, mid-season\"\n", "",
+       "bad.toml:23:8: scenario 1: no record of the crop file is named \"Maize, mid-season\" "
+       "(1 SPRING WHEAT; 2 WINTER WHEAT"},
+      {"a soil number beyond the file", d + "[[scenario]]\nsoil = 19\n", "",
+       "bad.toml:23:8: scenario 1: soil 19 is not a record of the soil file, which holds 18"},
+      {"an empty [vary] list", d + "[vary]\nECw = []\n", "",
+       "bad.toml:23:7: ECw under [vary] is an empty list"},
+      {"--shard 0/3", d, "--shard 0/3", "--shard 0/3: K must lie within 1 to N"},
+      {"--shard 4/3", d, "--shard 4/3", "--shard 4/3: K must lie within 1 to N"},
+      {"--shard without N", d, "--shard 2", "--shard 2: give K/N"},
+      {"--jobs 0", d, "--jobs 0", "--jobs"},
+      {"no study file", "", "", "bad.toml: cannot open the study file"},
+  };
+}
+
+TEST(Program, BadStudyFilesGiveTheirMessageExitTwoAndWriteNothing) {
+  for (const Bad& b : bad_studies()) {
+    SCOPED_TRACE(b.what);
+    TempDir dir;
+    if (!b.study.empty()) dir.write("bad.toml", b.study);
+    const Result r = study(dir, "bad.toml " + b.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("verda-study: " + b.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    // Nothing but the study file is there.
+    EXPECT_EQ(folder_files(dir.path()).size(), b.study.empty() ? 0u : 1u);
+  }
+}
+
+TEST(Program, AKeyNotGivenIsNamedWithItsScenario) {
+  TempDir dir;
+  dir.write("bad.toml", "[defaults]\nsite = \"SEVILLE\"\n\n[[scenario]]\nname = \"half\"\nyear = 88\n");
+  const Result r = study(dir, "bad.toml");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "verda-study: bad.toml:4:1: scenario 1 (half): PSOPT is not given\n");
+}
+
+// A scenario whose season needs a next year's weather file that is missing
+// cannot run: its row says so, the others run, and the exit status is 1.
+TEST(Program, AScenarioThatCannotRunIsNamedAndTheOthersRun) {
+  TempDir dir;
+  fs::copy_file(DATA + "/DEBILT88.DAT", dir.file("ONLY88.DAT"));
+  dir.write("one-year.toml", "[defaults]\nsite = \"ONLY\"\nyear = 88\ncrop_file = \"" + DATA +
+                                 "/CROPS.DAT\"\ncrop = 2\nPSOPT = 1\nSEED = 150\nMORT = 0.05\n"
+                                 "[vary]\nPLANTDAY = [288, 80]\n");
+  const Result r = study(dir, "one-year.toml");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto rows = read_csv(dir.read("one-year.out/summary.csv"));
+  ASSERT_EQ(rows.size(), 3u);
+  const auto col = columns(rows[0]);
+  EXPECT_EQ(rows[1][col.at("outcome")], "error");
+  EXPECT_EQ(rows[1][col.at("message")], "File not found: ONLY89.DAT");
+  EXPECT_EQ(rows[1][col.at("TDM")], "");
+  EXPECT_EQ(rows[2][col.at("outcome")], "matured");  // winter wheat sown in spring ripens
+  EXPECT_EQ(dir.read("one-year.out/reports/1.txt"), "File not found: ONLY89.DAT\n");
+  // The manifest lists what was read, and the one error.
+  const std::string manifest = dir.read("one-year.out/manifest.json");
+  EXPECT_NE(manifest.find("\"error\": 1"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("{\"file\": \"ONLY88.DAT\""), std::string::npos) << manifest;
+  EXPECT_EQ(manifest.find("ONLY89.DAT"), std::string::npos) << manifest;
+}
+
+pid_t spawn(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  fs::current_path(previous);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
+}
+
+// The staging folder of a run in progress, once its daily rows are growing.
+bool writing(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(".verda-study-", 0) == 0) {
+      std::error_code ec;
+      if (fs::file_size(e.path() / "daily.csv", ec) > 100000) return true;
+    }
+  return false;
+}
+
+TEST(Program, ATerminatedRunLeavesTheEarlierFolderAsItWas) {
+  TempDir dir;
+  dir.write("big.toml", defaults() + "[vary]\nECw = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]\n"
+                                     "PLANTDAY = [" + [] {
+                                       std::string days;
+                                       for (int d = 60; d < 260; ++d) days += std::to_string(d) + ",";
+                                       return days;
+                                     }() + "]\n");
+  dir.write("small.toml", defaults());
+  ASSERT_EQ(study(dir, "small.toml --output out").status, 0);
+  const auto good = folder_files(dir.path() / "out");
+
+  const pid_t pid = spawn(dir, {VERDA_STUDY, "big.toml", "--jobs", "2", "--output", "out"});
+  ASSERT_GT(pid, 0);
+  const auto start = std::chrono::steady_clock::now();
+  while (!writing(dir.path() / "out") && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(writing(dir.path() / "out")) << "the run did not get to its writing";
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  // The earlier run's files, and nothing else: no staging folder is left.
+  EXPECT_EQ(folder_files(dir.path() / "out"), good);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path() / "out")) ++entries;
+  EXPECT_EQ(entries, 5u);  // summary.csv, daily.csv, reports, small.toml, manifest.json
+}
+
+TEST(Program, ListShowsEveryScenarioWithItsValuesAndRunsNothing) {
+  TempDir dir;
+  dir.write("mixed.toml", mixed_study());
+  const Result all = study(dir, "mixed.toml --list");
+  ASSERT_EQ(all.status, 0) << all.err;
+  const auto rows = read_csv(all.out);
+  ASSERT_EQ(rows.size(), 61u);
+  const auto col = columns(rows[0]);
+  EXPECT_EQ(rows[1][col.at("scenario")], "1");
+  EXPECT_EQ(rows[1][col.at("name")], "irrigated ECw=0.5 PLANTDAY=60");
+  EXPECT_EQ(rows[1][col.at("irrigation")], "[[20,6,0.5],[32,6,0.5],[44,6,0.5],[56,6,0.5]]");
+  EXPECT_EQ(rows[22][col.at("name")], "PS1 winter wheat at De Bilt ECw=0.5 PLANTDAY=100");
+  EXPECT_EQ(rows[22][col.at("site")], "DEBILT");
+  EXPECT_EQ(rows[22][col.at("PLANTDAY")], "100");
+  EXPECT_EQ(rows[60][col.at("soil")], "1");
+  EXPECT_EQ(rows[60][col.at("irrigation")], "[]");
+  const Result shard = study(dir, "mixed.toml --list --shard 2/7");
+  const auto some = read_csv(shard.out);
+  ASSERT_EQ(some.size(), 1u + 9u);  // ids 2, 9, ..., 58
+  EXPECT_EQ(some[1][0], "2");
+  EXPECT_EQ(some[9][0], "58");
+  EXPECT_FALSE(fs::exists(dir.path() / "mixed.out"));
+}
+
+TEST(Program, OneClosingLineOnStandardErrorWhenItIsNoTerminal) {
+  TempDir dir;
+  dir.write("mixed.toml", mixed_study());
+  const Result r = study(dir, "mixed.toml");
+  EXPECT_EQ(r.status, 0);  // stops are results
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.rfind("verda-study: 60 scenarios (", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+}
+
+TEST(Program, HelpAndVersion) {
+  TempDir dir;
+  const Result help = study(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--shard"), std::string::npos);
+  const Result version = study(dir, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("verda-study ", 0), 0u);
+  EXPECT_EQ(study(dir, "").status, 2);  // no study file
+}
+
+}  // namespace
