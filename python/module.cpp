@@ -37,6 +37,7 @@ struct Loaded {
   study::Study study;
   std::unique_ptr<con::MemoryFiles> files;  // none: the file system
   std::unique_ptr<study::Seasons> seasons;  // refers to `study`
+  con::MemoryFiles package;                 // what goes to other processes
 };
 using LoadedPtr = std::shared_ptr<Loaded>;
 
@@ -52,18 +53,43 @@ LoadedPtr checked(study::Study s, std::unique_ptr<con::MemoryFiles> files, std::
   return l;
 }
 
+// Every file a run of the study may open, read once: its text, or the fault
+// its opening meets (a next year's file that is missing fails where a season
+// needs it).
+con::MemoryFiles read_inputs(const study::Seasons& seasons) {
+  con::MemoryFiles files;
+  for (const std::string& path : seasons.input_paths()) {
+    con::MemoryFile& f = files[path];
+    try {
+      con::InFile probe(path);  // the faults of the readers' own opening
+      probe.close();
+      f.text = study::read_file(path);
+    } catch (const con::FileError& e) {
+      f.fault = e.fault;
+    } catch (const std::exception&) {
+      f.fault = "Device I/O error";
+    }
+  }
+  return files;
+}
+
+// A study read from its file, or from its text, every scenario checked and
+// its input files read for other processes.
+LoadedPtr loaded(study::Study s) {
+  const std::int64_t count = s.count();
+  LoadedPtr l = checked(std::move(s), nullptr, 1, count);
+  l->package = read_inputs(*l->seasons);
+  return l;
+}
+
 LoadedPtr load(const fs::path& file) {
   py::gil_scoped_release unlocked;
-  study::Study s = study::Study::read(file);
-  const std::int64_t count = s.count();
-  return checked(std::move(s), nullptr, 1, count);
+  return loaded(study::Study::read(file));
 }
 
 LoadedPtr parse(const std::string& text, const fs::path& file) {
   py::gil_scoped_release unlocked;
-  study::Study s = study::Study::parse(text, file);
-  const std::int64_t count = s.count();
-  return checked(std::move(s), nullptr, 1, count);
+  return loaded(study::Study::parse(text, file));
 }
 
 // ---- Values as Python values -----------------------------------------------
@@ -138,24 +164,11 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
 
 // ---- Packages -----------------------------------------------------------------
 
-// (study file, its text, {path: (text, fault)}) for every file a run of the
-// study may open, each read once here: its text, or the fault its opening
-// meets (a next year's file that is missing fails where a season needs it).
+// (study file, its text, {path: (text, fault)}): what a process needs to run
+// the study's scenarios.
 py::tuple package(const Loaded& l) {
   py::dict files;
-  for (const std::string& path : l.seasons->input_paths()) {
-    std::string text, fault;
-    try {
-      con::InFile probe(path);  // the faults of the readers' own opening
-      probe.close();
-      text = study::read_file(path);
-    } catch (const con::FileError& e) {
-      fault = e.fault;
-    } catch (const std::exception& e) {
-      fault = "Device I/O error";
-    }
-    files[py::str(path)] = py::make_tuple(bytes_of(text), fault);
-  }
+  for (const auto& [path, f] : l.package) files[py::str(path)] = py::make_tuple(bytes_of(f.text), f.fault);
   return py::make_tuple(l.study.file().string(), bytes_of(l.study.text()), files);
 }
 

@@ -289,7 +289,8 @@ def response_chart(summary, key, keys):
             ax.plot(table.index, table.median(axis=1), **_line(0), label="median")
         ax.set_ylabel(label)
         ax.set_xlabel(_key_label(key))
-        ax.set_ylim(bottom=0)
+        # The range of the data, not from zero: responses are often small.
+        ax.margins(x=0.04, y=0.1)
         if ticks is not None:
             ax.set_xticks(range(len(ticks)), ticks, rotation=30 if _long(ticks) else 0,
                           ha="right" if _long(ticks) else "center")

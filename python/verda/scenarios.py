@@ -193,8 +193,7 @@ def _without_place(message, file):
     """The message without the place in the study made of the values."""
     if message.startswith(file + ":"):
         message = message[len(file) + 1:]
-        parts = message.split(": ", 1)
-        message = parts[-1]
+        message = message.split(": ", 1)[-1].lstrip()
     if message.startswith("scenario 1"):
         message = message.split(": ", 1)[-1]
     return message.replace(" in [defaults]", "")

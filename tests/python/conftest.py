@@ -38,11 +38,19 @@ def python_env(**extra):
 def data_copy(tmp_path_factory):
     """The example data in a scratch folder that tests may add studies to."""
     folder = tmp_path_factory.mktemp("data")
+    copy_data(folder)
+    return folder
+
+
+def copy_data(folder):
+    """The example weather, crop and soil files into `folder`, and a weather
+    folder `lonely` with DEBILT88.DAT alone (no 1989 to cross into)."""
     for name in os.listdir(DATA):
         source = os.path.join(DATA, name)
         if os.path.isfile(source) and name.endswith(".DAT"):
-            shutil.copy(source, folder / name)
-    return folder
+            shutil.copy(source, os.path.join(folder, name))
+    os.makedirs(os.path.join(folder, "lonely"), exist_ok=True)
+    shutil.copy(os.path.join(DATA, "DEBILT88.DAT"), os.path.join(folder, "lonely", "DEBILT88.DAT"))
 
 
 def write_study(folder, name, text):
