@@ -97,10 +97,26 @@ std::FILE* open_regular(const std::string& name) {
   return f;
 }
 
+thread_local const MemoryFiles* served = nullptr;
+
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
+
+// ---------------------------------------------------------------- MemoryFiles
+
+ServeFiles::ServeFiles(const MemoryFiles* files) : previous_(served) { served = files; }
+ServeFiles::~ServeFiles() { served = previous_; }
+
+const MemoryFiles* served_files() { return served; }
+
+const std::string& served_text(const MemoryFiles& files, const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end()) fatal("File not found", name);
+  if (!it->second.fault.empty()) fatal(it->second.fault, name);
+  return it->second.text;
+}
 
 // ---------------------------------------------------------------- InFile
 
@@ -110,6 +126,13 @@ void InFile::open(const std::string& name) {
   close();
   name_ = name;
   line_ = 1;
+  if (served) {
+    const std::string& text = served_text(*served, name);
+    // Read-only: the stream never writes into the text.
+    file_ = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+    if (!file_) fatal("Device I/O error", name);
+    return;
+  }
   file_ = open_regular(name);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,35 @@ std::string open_fault(int err, const std::string& name);
 struct ProgramExit {
   int status = 0;
 };
+
+// Input files held in memory under the names they are opened by: while they
+// are served on a thread, an InFile opened there reads them instead of the
+// file system (a worker of a cluster reads the files it got with its task).
+// `fault` is the fault their opening met where they were read ("File not
+// found", ...; empty when they could be read); a name not held is not found.
+struct MemoryFile {
+  std::string text;
+  std::string fault;
+};
+using MemoryFiles = std::map<std::string, MemoryFile>;
+
+// Serves `files` to this thread while it lives (they must outlive it);
+// nullptr serves none: the thread reads the file system.
+class ServeFiles {
+ public:
+  explicit ServeFiles(const MemoryFiles* files);
+  ServeFiles(const ServeFiles&) = delete;
+  ServeFiles& operator=(const ServeFiles&) = delete;
+  ~ServeFiles();
+
+ private:
+  const MemoryFiles* previous_;
+};
+
+// The files served to this thread; nullptr when it reads the file system.
+const MemoryFiles* served_files();
+// The text of a served file, or the FileError of its opening.
+const std::string& served_text(const MemoryFiles& files, const std::string& name);
 
 // Reads a text file item by item or line by line. A byte 26 ends the data;
 // CR LF and bare LF both end a line. An item takes the blanks and the one

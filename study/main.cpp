@@ -107,12 +107,8 @@ int run(int argc, char** argv) {
       std::cout.flush();
       return std::cout ? 0 : 1;
     }
-    // The command that makes the folder's content, beside the study file.
-    std::vector<std::string> command = {"verda-study", s.file().filename().string()};
-    if (no_daily) command.push_back("--no-daily");
-    if (no_reports) command.push_back("--no-reports");
     catch_signals();
-    const study::RunResult r = study::run_study(s, options, command, &stop_signal);
+    const study::RunResult r = study::run_study(s, options, study::folder_command(s, options), &stop_signal);
     if (r.interrupted) die_of(stop_signal);
     return r.errors() > 0 ? 1 : 0;
   } catch (const study::StudyError& e) {

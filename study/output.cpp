@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/files.h"
 #include "study/study_file.h"
 
 namespace study {
@@ -57,6 +58,7 @@ void OutFile::close() {
 }
 
 std::string read_file(const fs::path& file) {
+  if (const con::MemoryFiles* served = con::served_files()) return con::served_text(*served, file.string());
   std::ifstream in(file, std::ios::binary);
   if (!in) io_fault(errno, file);
   std::ostringstream text;

@@ -124,6 +124,21 @@ RunResult run_study(const Study& study, const RunOptions& options,
   summary.close();
   if (daily) daily->close();
 
+  commit_run(out, study, options, command, result, seasons.checksums());
+  if (options.progress) progress.finish(closing_line(result, result.folder));
+  return result;
+}
+
+std::vector<std::string> folder_command(const Study& study, const RunOptions& options) {
+  std::vector<std::string> command = {"verda-study", study.file().filename().string()};
+  if (!options.daily) command.push_back("--no-daily");
+  if (!options.reports) command.push_back("--no-reports");
+  return command;
+}
+
+void commit_run(OutputFolder& out, const Study& study, const RunOptions& options,
+                const std::vector<std::string>& command, const RunResult& result,
+                const std::map<std::string, std::string>& checksums) {
   Manifest m;
   m.version = VERSION;
   m.command = command;
@@ -132,7 +147,7 @@ RunResult run_study(const Study& study, const RunOptions& options,
   m.title = study.title();
   m.scenarios = result.scenarios;
   m.outcomes = result.outcomes;
-  m.inputs = seasons.checksums();
+  m.inputs = checksums;
   if (options.shard_count > 0)
     m.shard = Manifest::Shard{options.shard_index, options.shard_count, study.count()};
   write_file(out.staged(m.study_file), study.text());
@@ -142,8 +157,6 @@ RunResult run_study(const Study& study, const RunOptions& options,
   if (options.daily) names.push_back(OutputFolder::DAILY);
   if (options.reports) names.push_back(OutputFolder::REPORTS);
   out.commit(names);
-  if (options.progress) progress.finish(closing_line(result, result.folder));
-  return result;
 }
 
 void list_study(const Study& study, const RunOptions& options, std::ostream& out) {

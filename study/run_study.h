@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "study/manifest.h"
+#include "study/output.h"
 #include "study/study_file.h"
 
 namespace study {
@@ -56,6 +57,18 @@ struct RunResult {
 // run ends without writing anything over the output.
 RunResult run_study(const Study& study, const RunOptions& options, const std::vector<std::string>& command,
                     const std::atomic<int>* stop = nullptr);
+
+// The command that makes the folder's content, beside the study file, for
+// its manifest: verda-study, the study file's name and the options that
+// change what the folder holds (--no-daily, --no-reports).
+std::vector<std::string> folder_command(const Study& study, const RunOptions& options);
+
+// The end of a run whose rows are staged in `out`: the copy of the study
+// file and manifest.json (with the checksums of the input files read) are
+// staged, then every file of the run is moved into place.
+void commit_run(OutputFolder& out, const Study& study, const RunOptions& options,
+                const std::vector<std::string>& command, const RunResult& result,
+                const std::map<std::string, std::string>& checksums);
 
 // --list: the expanded scenarios (id, name and every value) as CSV on `out`,
 // after the same checks.

@@ -260,7 +260,7 @@ struct Seasons::Impl {
     const Value* v = s.value(key);
     const std::string name = name_of(key);
     const std::string text = what.rfind(name, 0) == 0 ? what : name + ": " + what;
-    throw StudyError(study.located(v ? v->at : s.at, study.where(s) + ": " + text));
+    throw ScenarioError(study.located(v ? v->at : s.at, study.where(s) + ": " + text), key, s.id);
   }
 
   const Value& need(const Scenario& s, Key key) const {
@@ -474,10 +474,14 @@ struct Seasons::Impl {
           if (auto refusal = verda::answers::application_refusal(day, amount, ec, NDAYS)) {
             // An EC set by [vary] is refused where it stands.
             Position where = irrigation->at;
+            Key key = Key::irrigation;
             const std::vector<Key> varied = study.varied_keys();
             for (std::size_t i = 0; i < varied.size(); ++i)
-              if (varied[i] == Key::ECw && refusal->name == "ECw") where = s.varied[i]->at;
-            throw StudyError(study.located(where, study.where(s) + ": " + refusal->reason));
+              if (varied[i] == Key::ECw && refusal->name == "ECw") {
+                where = s.varied[i]->at;
+                key = Key::ECw;
+              }
+            throw ScenarioError(study.located(where, study.where(s) + ": " + refusal->reason), key, s.id);
           }
           verda::answers::add_application(m, day, amount, ec);
         }
@@ -499,6 +503,15 @@ Seasons::Seasons(const Study& study) : impl_(std::make_unique<Impl>(study)) {}
 Seasons::~Seasons() = default;
 
 void Seasons::check(const Scenario& s) { impl_->resolve(s); }
+
+std::vector<std::string> Seasons::input_paths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, slot] : impl_->weather) paths.push_back(path);
+  for (const auto& [path, file] : impl_->records) paths.push_back(path);
+  if (const Region* region = impl_->study.region())
+    for (const Region::File& f : region->files()) paths.push_back(f.path);
+  return paths;
+}
 
 std::map<std::string, std::string> Seasons::checksums() const {
   if (const Region* region = impl_->study.region())

@@ -32,7 +32,7 @@ class Seasons {
 
   // Checks every value of the scenario against the dialogue's ranges and
   // refusals and against its input files (read here on first use); throws
-  // StudyError naming the key, the scenario and the position. Not to be
+  // ScenarioError naming the key, the scenario and the position. Not to be
   // called while run() runs on other threads.
   void check(const Scenario& s);
 
@@ -41,6 +41,11 @@ class Seasons {
   // fault met on the way (a next year's weather file that is missing) gives
   // the outcome `error` with its message.
   ScenarioOutput run(const Scenario& s, bool daily, bool report) const;
+
+  // Every file the checked scenarios may read, by the path it is opened by:
+  // their weather years, the next years their seasons may cross into, and
+  // their crop and soil files.
+  std::vector<std::string> input_paths() const;
 
   // Every input file read so far, as the study names it, with its SHA-256.
   std::map<std::string, std::string> checksums() const;

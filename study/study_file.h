@@ -21,6 +21,15 @@ struct StudyError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value of one scenario that it cannot take (an error of the study file
+// too): the key and the scenario's id.
+struct ScenarioError : StudyError {
+  ScenarioError(const std::string& what, Key k, std::int64_t id)
+      : StudyError(what), key(k), scenario(id) {}
+  Key key;
+  std::int64_t scenario;
+};
+
 // "<file>:<line>:<column>: <what>" (the position left out when unknown).
 std::string located(const std::filesystem::path& file, Position at, const std::string& what);
 

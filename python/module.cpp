@@ -1,0 +1,333 @@
+// verda._verda: the study library for Python.
+//
+// A Study is a study file read and every scenario checked against its input
+// files, as verda-study checks them before it runs anything. Its scenarios
+// run with the interpreter's lock released, on threads of the library's own
+// pool, into the rows and reports verda-study writes. A study's package (its
+// file's text and every input file a run may open, read here once) lets
+// another process - a worker of a cluster - run its scenarios without the
+// file system: the files are served to the readers from memory under the
+// names they are opened by.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <optional>
+
+#include "console/files.h"
+#include "python/columns.h"
+#include "study/numbers.h"
+#include "study/ordered_pool.h"
+#include "study/output.h"
+#include "study/run_study.h"
+#include "study/seasons.h"
+#include "study/version.h"
+
+namespace py = pybind11;
+namespace fs = std::filesystem;
+using study::Key;
+using study::Value;
+
+namespace {
+
+// A study read and checked, with its seasons and, when it came in a
+// package, the files served to them.
+struct Loaded {
+  explicit Loaded(study::Study s) : study(std::move(s)) {}
+  study::Study study;
+  std::unique_ptr<con::MemoryFiles> files;  // none: the file system
+  std::unique_ptr<study::Seasons> seasons;  // refers to `study`
+  con::MemoryFiles package;                 // what goes to other processes
+};
+using LoadedPtr = std::shared_ptr<Loaded>;
+
+// Checks scenarios first ... first + count - 1: a scenario runs only after
+// its check, which reads its input files.
+LoadedPtr checked(study::Study s, std::unique_ptr<con::MemoryFiles> files, std::int64_t first,
+                  std::int64_t count) {
+  auto l = std::make_shared<Loaded>(std::move(s));
+  l->files = std::move(files);
+  l->seasons = std::make_unique<study::Seasons>(l->study);
+  const con::ServeFiles served(l->files.get());
+  for (std::int64_t id = first; id < first + count; ++id) l->seasons->check(l->study.scenario(id));
+  return l;
+}
+
+// Every file a run of the study may open, read once: its text, or the fault
+// its opening meets (a next year's file that is missing fails where a season
+// needs it).
+con::MemoryFiles read_inputs(const study::Seasons& seasons) {
+  con::MemoryFiles files;
+  for (const std::string& path : seasons.input_paths()) {
+    con::MemoryFile& f = files[path];
+    try {
+      con::InFile probe(path);  // the faults of the readers' own opening
+      probe.close();
+      f.text = study::read_file(path);
+    } catch (const con::FileError& e) {
+      f.fault = e.fault;
+    } catch (const std::exception&) {
+      f.fault = "Device I/O error";
+    }
+  }
+  return files;
+}
+
+// A study read from its file, or from its text, every scenario checked and
+// its input files read for other processes.
+LoadedPtr loaded(study::Study s) {
+  const std::int64_t count = s.count();
+  LoadedPtr l = checked(std::move(s), nullptr, 1, count);
+  l->package = read_inputs(*l->seasons);
+  return l;
+}
+
+LoadedPtr load(const fs::path& file) {
+  py::gil_scoped_release unlocked;
+  return loaded(study::Study::read(file));
+}
+
+LoadedPtr parse(const std::string& text, const fs::path& file) {
+  py::gil_scoped_release unlocked;
+  return loaded(study::Study::parse(text, file));
+}
+
+// ---- Values as Python values -----------------------------------------------
+
+py::object python_value(const Value& v) {
+  switch (v.type) {
+    case study::Type::text: return py::str(v.text);
+    case study::Type::boolean: return py::bool_(v.boolean);
+    case study::Type::schedule: {
+      py::list applications;
+      for (const study::Application& a : v.schedule) {
+        py::list application;
+        for (double item : {a.day, a.amount, a.ECw}) application.append(item);
+        applications.append(application);
+      }
+      return applications;
+    }
+    default:
+      if (v.is_whole) return py::int_(static_cast<long long>(v.number));
+      return py::float_(v.number);
+  }
+}
+
+// The values of scenario `id` by key, in the order of verda-study --list.
+py::dict scenario_values_of(const study::Scenario& s) {
+  py::dict values;
+  for (int k = 1; k < study::KEY_COUNT; ++k) {
+    const Key key = static_cast<Key>(k);
+    if (key == Key::ECw) continue;
+    if (const Value* v = s.value(key)) values[study::name_of(key)] = python_value(*v);
+  }
+  return values;
+}
+
+// ---- Running ----------------------------------------------------------------
+
+py::bytes bytes_of(const std::string& s) { return py::bytes(s.data(), s.size()); }
+
+// The rows of scenarios first ... first + count - 1 on `jobs` threads (0:
+// one per core): (outcomes, summary rows, daily rows, reports, checksums of
+// the files read). The reports are empty texts when not asked for.
+py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, bool daily,
+                    bool reports, int jobs) {
+  std::vector<int> outcomes;
+  std::string summary, rows;
+  std::vector<std::string> texts;
+  {
+    py::gil_scoped_release unlocked;
+    outcomes.reserve(static_cast<std::size_t>(count));
+    if (reports) texts.reserve(static_cast<std::size_t>(count));
+    const int threads = study::thread_count(jobs);
+    study::OrderedPool<study::ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
+    pool.run(
+        count,
+        [&](std::int64_t i) {
+          const con::ServeFiles served(l.files.get());  // this thread's
+          return l.seasons->run(l.study.scenario(first + i), daily, reports);
+        },
+        [&](std::int64_t, study::ScenarioOutput&& r) {
+          outcomes.push_back(static_cast<int>(r.outcome));
+          summary += r.summary;
+          rows += r.daily;
+          if (reports) texts.push_back(std::move(r.report));
+        },
+        [] { return false; });
+  }
+  py::list report_list;
+  for (const std::string& t : texts) report_list.append(py::str(t));
+  return py::make_tuple(outcomes, bytes_of(summary), bytes_of(rows), report_list,
+                        l.seasons->checksums());
+}
+
+// ---- Packages -----------------------------------------------------------------
+
+// (study file, its text, {path: (text, fault)}): what a process needs to run
+// the study's scenarios.
+py::tuple package(const Loaded& l) {
+  py::dict files;
+  for (const auto& [path, f] : l.package) files[py::str(path)] = py::make_tuple(bytes_of(f.text), f.fault);
+  return py::make_tuple(l.study.file().string(), bytes_of(l.study.text()), files);
+}
+
+// The study of a package, its files served from memory, with scenarios
+// first ... first + count - 1 checked.
+LoadedPtr unpack(const py::tuple& p, std::int64_t first, std::int64_t count) {
+  const std::string file = p[0].cast<std::string>();
+  const std::string text = p[1].cast<std::string>();
+  auto files = std::make_unique<con::MemoryFiles>();
+  for (auto [path, entry] : p[2].cast<py::dict>()) {
+    const auto t = entry.cast<py::tuple>();
+    (*files)[path.cast<std::string>()] = {t[0].cast<std::string>(), t[1].cast<std::string>()};
+  }
+  py::gil_scoped_release unlocked;
+  // A regional study reads its CLIMBA files as it is read.
+  std::optional<study::Study> s;
+  {
+    const con::ServeFiles served(files.get());
+    s.emplace(study::Study::parse(text, file));
+  }
+  return checked(std::move(*s), std::move(files), first, count);
+}
+
+// ---- The output folder ----------------------------------------------------------
+
+// Writes the folder verda-study writes for the rows of every scenario of the
+// study: outcomes, summary and daily rows (None: no daily.csv), reports (None:
+// no reports/) and the checksums of every input file the run read.
+void write_outputs(const Loaded& l, const fs::path& folder, const std::vector<int>& outcomes,
+                   const std::string& summary, const std::optional<std::string>& daily,
+                   const std::optional<std::vector<std::string>>& reports,
+                   const std::map<std::string, std::string>& checksums) {
+  py::gil_scoped_release unlocked;
+  using study::OutputFolder;
+  study::OutputFolder::check(folder);
+  OutputFolder out(folder);
+  study::OutFile s(out.staged(OutputFolder::SUMMARY));
+  s.write(l.seasons->summary_header());
+  s.write(summary);
+  s.close();
+  if (daily) {
+    study::OutFile d(out.staged(OutputFolder::DAILY));
+    d.write(study::Seasons::daily_header());
+    d.write(*daily);
+    d.close();
+  }
+  if (reports) {
+    fs::create_directory(out.staged(OutputFolder::REPORTS));
+    for (std::size_t i = 0; i < reports->size(); ++i)
+      study::write_file(out.staged(OutputFolder::REPORTS) / (std::to_string(i + 1) + ".txt"),
+                        (*reports)[i]);
+  }
+  study::RunOptions options;
+  options.daily = daily.has_value();
+  options.reports = reports.has_value();
+  study::RunResult result;
+  result.scenarios = static_cast<std::int64_t>(outcomes.size());
+  for (int o : outcomes) ++result.outcomes[static_cast<std::size_t>(o)];
+  study::commit_run(out, l.study, options, study::folder_command(l.study, options), result,
+                    checksums);
+}
+
+const study::Scenario scenario(const Loaded& l, std::int64_t id) {
+  if (id < 1 || id > l.study.count())
+    throw py::index_error("no scenario " + std::to_string(id) + " in the study");
+  return l.study.scenario(id);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_verda, m) {
+  m.doc() = "VERDA's study library: studies read and checked, seasons run into their rows.";
+  m.attr("__version__") = study::VERSION;
+
+  py::object base = py::module_::import("builtins").attr("Exception");
+  static py::exception<study::StudyError> study_error(m, "StudyError", base.ptr());
+  static py::exception<study::ScenarioError> scenario_error(m, "ScenarioError", study_error.ptr());
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const study::ScenarioError& e) {
+      py::object error = py::reinterpret_borrow<py::object>(scenario_error.ptr())(e.what());
+      error.attr("key") = study::name_of(e.key);
+      error.attr("scenario") = e.scenario;
+      PyErr_SetObject(scenario_error.ptr(), error.ptr());
+    } catch (const study::StudyError& e) {
+      study_error(e.what());
+    }
+  });
+
+  py::class_<Loaded, LoadedPtr>(m, "Study", "A study file read and every scenario checked.")
+      .def_property_readonly("file", [](const Loaded& l) { return l.study.file(); })
+      .def_property_readonly("title", [](const Loaded& l) { return l.study.title(); })
+      .def("count", [](const Loaded& l) { return l.study.count(); })
+      .def("output", [](const Loaded& l) { return l.study.output(); })
+      .def("varied_keys",
+           [](const Loaded& l) {
+             std::vector<std::string> keys;
+             for (Key k : l.study.varied_keys()) keys.push_back(study::name_of(k));
+             return keys;
+           })
+      .def("name", [](const Loaded& l, std::int64_t id) { return scenario(l, id).name; })
+      .def("values", [](const Loaded& l, std::int64_t id) { return scenario_values_of(scenario(l, id)); })
+      .def("summary_header", [](const Loaded& l) { return l.seasons->summary_header(); })
+      .def("daily_header", [](const Loaded&) { return study::Seasons::daily_header(); })
+      .def("checksums", [](const Loaded& l) { return l.seasons->checksums(); })
+      .def("package", &package);
+
+  m.def("load_study", &load, py::arg("path"), "Reads a study file and checks every scenario.");
+  m.def("parse_study", &parse, py::arg("text"), py::arg("file"),
+        "The same from the text of a study file; `file` names it in messages and fixes the "
+        "folder its file names are relative to.");
+  m.def("run_range", &run_range, py::arg("study"), py::arg("first"), py::arg("count"),
+        py::arg("daily"), py::arg("reports"), py::arg("jobs"));
+  m.def(
+      "run_package",
+      [](const py::tuple& p, std::int64_t first, std::int64_t count, bool daily, bool reports,
+         int jobs) { return run_range(*unpack(p, first, count), first, count, daily, reports, jobs); },
+      py::arg("package"), py::arg("first"), py::arg("count"), py::arg("daily"), py::arg("reports"),
+      py::arg("jobs"));
+  m.def(
+      "write_outputs",
+      [](const Loaded& l, const fs::path& folder, const std::vector<int>& outcomes,
+         const std::string& summary, const std::optional<std::string>& daily,
+         const std::optional<std::vector<std::string>>& reports,
+         const std::map<std::string, std::string>& checksums) {
+        try {
+          write_outputs(l, folder, outcomes, summary, daily, reports, checksums);
+        } catch (const study::StudyError&) {
+          throw;
+        } catch (const std::runtime_error& e) {  // a file that could not be written
+          PyErr_SetString(PyExc_OSError, e.what());
+          throw py::error_already_set();
+        }
+      },
+      py::arg("study"), py::arg("folder"), py::arg("outcomes"),
+        py::arg("summary"), py::arg("daily"), py::arg("reports"), py::arg("checksums"));
+  m.def(
+      "columns",
+      [](const std::string& header, const py::bytes& rows, const std::set<std::string>& texts) {
+        char* data = nullptr;
+        py::ssize_t size = 0;
+        PyBytes_AsStringAndSize(rows.ptr(), &data, &size);
+        return verda_python::columns(header, std::string_view(data, static_cast<std::size_t>(size)),
+                                     texts);
+      },
+      py::arg("header"), py::arg("rows"), py::arg("text_columns"));
+  m.def("number_keys", [] {
+    std::vector<std::string> keys;
+    for (int k = 0; k < study::KEY_COUNT; ++k) {
+      const study::KeyInfo& i = study::info(static_cast<Key>(k));
+      if (i.type == study::Type::number || i.type == study::Type::whole) keys.push_back(i.name);
+    }
+    return keys;
+  }, "The keys whose values are numbers.");
+  m.attr("OUTCOMES") = [] {
+    std::vector<std::string> names;
+    for (int o = 0; o < study::OUTCOME_COUNT; ++o)
+      names.push_back(study::outcome_name(static_cast<study::Outcome>(o)));
+    return names;
+  }();
+}

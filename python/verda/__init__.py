@@ -1,0 +1,19 @@
+"""VERDA from Python: the studies and seasons of verda-study.
+
+    import verda
+    study = verda.load_study("data/studies/seville-salinity.toml")
+    result = verda.run(study.scenarios[0])      # one season: outcome, summary, daily, report
+    summary, daily = verda.run_study(study)     # every scenario, as DataFrames
+    verda.run_study(study).write_outputs("seville.out")
+
+Pictures of an output folder: `verda-plot FOLDER` (verda.plot); a study on
+a Dask cluster: `verda-study-dask STUDY --scheduler ADDRESS`
+(verda.dask_study) or `run_study(study, client=...)`.
+"""
+
+from ._verda import OUTCOMES, ScenarioError, StudyError, __version__
+from .runs import StudyResult, run_study
+from .scenarios import Result, Scenario, Study, load_study, run
+
+__all__ = ["OUTCOMES", "Result", "Scenario", "ScenarioError", "Study", "StudyError",
+           "StudyResult", "__version__", "load_study", "run", "run_study"]

@@ -1,0 +1,69 @@
+"""verda-study-dask: a study on a Dask cluster, into the output folder
+verda-study writes.
+
+    verda-study-dask STUDY.toml --scheduler ADDRESS [--output DIR] [--no-daily] [--no-reports]
+
+The study file and every input file it names are read here; the workers of
+the cluster get them with their tasks and need no shared file system, only
+the verda package. Exit status as verda-study's: 0 when every scenario ran,
+1 when one or more could not run or the folder could not be written, 2 for
+an error of the study file or of the command line.
+"""
+
+import argparse
+import sys
+
+PROGRAM = "verda-study-dask"
+
+
+class _Parser(argparse.ArgumentParser):
+    def error(self, message):
+        print(f"{PROGRAM}: {message} (see --help)", file=sys.stderr)
+        sys.exit(2)
+
+
+def main(argv=None):
+    parser = _Parser(prog=PROGRAM, description=(
+        "Runs a VERDA study on a Dask cluster and writes the output folder that "
+        "verda-study writes for it."))
+    parser.add_argument("study", metavar="STUDY", help="the study file (TOML)")
+    parser.add_argument("--scheduler", metavar="ADDRESS", required=True,
+                        help="the Dask scheduler, for example tcp://10.0.0.5:8786")
+    parser.add_argument("--output", "-o", metavar="DIR", help="output folder (default: the study's)")
+    parser.add_argument("--no-daily", action="store_true", help="leave out daily.csv")
+    parser.add_argument("--no-reports", action="store_true", help="leave out reports/")
+    parser.add_argument("--version", action="version", version=f"{PROGRAM} {_version()}")
+    args = parser.parse_args(argv)
+
+    import distributed
+
+    import verda
+    try:
+        study = verda.load_study(args.study)
+    except verda.StudyError as e:
+        print(f"{PROGRAM}: {e}", file=sys.stderr)
+        return 2
+    try:
+        with distributed.Client(args.scheduler, timeout=30) as client:
+            result = verda.run_study(study, client=client, daily=not args.no_daily,
+                                     reports=not args.no_reports)
+        folder = result.write_outputs(args.output)
+    except verda.StudyError as e:
+        print(f"{PROGRAM}: {e}", file=sys.stderr)
+        return 2
+    except (OSError, verda.VerdaError) as e:
+        print(f"{PROGRAM}: {e}", file=sys.stderr)
+        return 1
+    outcomes = result.summary["outcome"].value_counts(sort=False)
+    counts = ", ".join(f"{n} {o}" for o, n in outcomes.items())
+    print(f"{PROGRAM}: {len(result.summary)} scenarios ({counts}) into {folder}", file=sys.stderr)
+    return 1 if "error" in outcomes else 0
+
+
+def _version():
+    import verda
+    return verda.__version__
+
+
+if __name__ == "__main__":
+    sys.exit(main())

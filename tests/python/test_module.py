@@ -1,0 +1,231 @@
+"""The verda module against verda-study: scenarios, seasons, errors and
+number forms."""
+
+import csv
+import io
+import os
+import shutil
+import subprocess
+import sys
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import verda
+from conftest import assert_same_folder, python_env, run_cli, write_study
+from studies import CASE_OUTCOMES, CASES, SALINITY
+
+
+@pytest.fixture(scope="module")
+def cases(data_copy):
+    """The table of scenarios and verda-study's folder of it."""
+    study = write_study(data_copy, "cases.toml", CASES)
+    p = run_cli(study, "--output", str(data_copy / "cases.out"))
+    assert p.returncode == 1  # the last scenario cannot run
+    return study, data_copy / "cases.out"
+
+
+def read_back(path):
+    """A CSV file of verda-study read by pandas: numbers as float32, the
+    model's values exactly."""
+    header = open(path).readline().rstrip("\n").split(",")
+    texts = {"name", "site", "crop", "soil", "outcome", "message"}
+    return pd.read_csv(path, dtype={c: (str if c in texts else np.float32) for c in header}
+                       | {"scenario": np.int64}, keep_default_na=False,
+                       na_values={c: [""] for c in header if c not in texts},
+                       float_precision="round_trip")
+
+
+def test_run_equals_the_cli_for_every_way_a_season_goes(cases):
+    study_file, folder = cases
+    study = verda.load_study(study_file)
+    summary = read_back(folder / "summary.csv")
+    daily = read_back(folder / "daily.csv")
+    assert len(study) == len(CASE_OUTCOMES)
+    for scenario, outcome in zip(study.scenarios, CASE_OUTCOMES):
+        result = verda.run(scenario)
+        assert result.outcome == outcome, scenario.name
+        assert result.report == (folder / "reports" / f"{scenario.id}.txt").read_text()
+        row = summary[summary["scenario"] == scenario.id].iloc[0]
+        assert result.message == row["message"]
+        assert list(result.summary) == list(summary.columns)
+        for column, value in result.summary.items():
+            expected = row[column]
+            assert value == expected or (pd.isna(value) and pd.isna(expected)), (scenario.name, column)
+        days = daily[daily["scenario"] == scenario.id].reset_index(drop=True)
+        pd.testing.assert_frame_equal(result.daily, days, check_exact=True)
+    assert "File not found: lonely/DEBILT89.DAT" == verda.run(study.scenarios[-1]).message
+
+
+def plain(value):
+    """A value as verda-study --list shows it: numbers in the shortest form
+    that reads back as the same float, schedules as [[day,amount,ECw],...]."""
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, (int, float)):
+        text = repr(np.float32(value))
+        return text[:-2] if text.endswith(".0") else text
+    if isinstance(value, list):
+        return "[" + ",".join("[" + ",".join(plain(x) for x in a) + "]" for a in value) + "]"
+    return value
+
+
+def test_load_study_gives_the_scenarios_of_list(data_copy):
+    study_file = write_study(data_copy, "salinity.toml", SALINITY)
+    listing = list(csv.reader(io.StringIO(run_cli(study_file, "--list").stdout)))
+    study = verda.load_study(study_file)
+    assert study.title == "Irrigation-water salinity and maize at Seville"
+    assert study.varied_keys == ["ECw", "PLANTDAY"]
+    assert len(study) == len(listing) - 1 == 24
+    keys = listing[0][2:]
+    for row, scenario in zip(listing[1:], study.scenarios):
+        assert int(row[0]) == scenario.id and row[1] == scenario.name
+        values = scenario.values
+        assert [plain(values[k]) if k in values else "" for k in keys] == row[2:]
+    assert study.scenarios[-1].name == "irrigated ECw=8 PLANTDAY=130"
+    assert study.scenarios[4].values["irrigation"] == []
+
+
+def test_a_scenario_from_values_runs_as_in_a_study(cases, monkeypatch):
+    study_file, folder = cases
+    study = verda.load_study(study_file)
+    monkeypatch.chdir(study_file.parent)
+    for scenario in study.scenarios[:4]:
+        values = scenario.values
+        own = verda.Scenario(**values)
+        assert own.values == values and own.name == ""
+        result = verda.run(own)
+        assert result.report == (folder / "reports" / f"{scenario.id}.txt").read_text()
+
+
+# ---- Errors ----------------------------------------------------------------------
+
+BAD_STUDIES = [
+    # (what, the study's defaults replaced, the error class, its key)
+    ("unknown key", ("SEED = 25", "SEEED = 25"), verda.StudyError, None),
+    ("wrong type", ("SEED = 25", 'SEED = "25"'), verda.StudyError, None),
+    ("out of range", ("MORT = 0.05", "MORT = 1.5"), verda.ScenarioError, "MORT"),
+    ("missing weather file", ('site = "SEVILLE"', 'site = "SEVILE"'), verda.ScenarioError, "site"),
+    ("crop not on file", ("crop = 5", 'crop = "MAIZ"'), verda.ScenarioError, "crop"),
+    ("missing crop file", ('crop_file = "CROPS.DAT"', 'crop_file = "CROP.DAT"'),
+     verda.ScenarioError, "crop_file"),
+    ("empty [vary] list", ("PLANTDAY = [90, 110, 130]", "PLANTDAY = []"), verda.StudyError, None),
+    ("ECw of [vary] out of range", ("ECw = [0.5, 2, 4, 8]", "ECw = [0.5, 2000]"),
+     verda.ScenarioError, "ECw"),
+    ("not TOML", ('title = "', 'title = "\n'), verda.StudyError, None),
+]
+
+
+@pytest.mark.parametrize("what,change,error,key", BAD_STUDIES, ids=[b[0] for b in BAD_STUDIES])
+def test_errors_raise_the_cli_messages(data_copy, what, change, error, key):
+    assert SALINITY.count(change[0]) >= 1
+    study_file = write_study(data_copy, "bad.toml", SALINITY.replace(change[0], change[1], 1))
+    p = run_cli(study_file, "--output", str(data_copy / "bad.out"), check=False)
+    assert p.returncode == 2 and p.stderr.startswith("verda-study: ")
+    message = p.stderr[len("verda-study: "):].rstrip("\n")
+    with pytest.raises(error) as raised:
+        verda.load_study(study_file)
+    assert type(raised.value) is error
+    assert str(raised.value) == message
+    # The message names the place in the study file.
+    assert message.startswith(f"{study_file}:") and message[len(str(study_file)) + 1].isdigit()
+    if key:
+        assert raised.value.key == key
+    assert not (data_copy / "bad.out").exists()
+
+
+BAD_VALUES = [
+    # (key, value) given to Scenario(**values) in place of the good one
+    ("MORT", 1.5),
+    ("SEED", "25"),
+    ("PSOPT", 3),
+    ("crop", "MAIZ"),
+    ("site", "SEVILE"),
+    ("PLANTDAY", 400),
+    ("irrigation", [[20, 6]]),
+    ("WTMODE", "X"),
+]
+
+
+@pytest.mark.parametrize("key,value", BAD_VALUES, ids=[k for k, _ in BAD_VALUES])
+def test_scenario_from_bad_values_names_the_key(cases, monkeypatch, key, value):
+    study_file, _ = cases
+    values = verda.load_study(study_file).scenarios[1].values
+    values[key] = value
+    monkeypatch.chdir(study_file.parent)
+    # verda-study's message for the same values in a study file, without its
+    # place in the file.
+    lines = ["[defaults]"] + [f"{k} = {toml(v)}" for k, v in values.items()]
+    bad = write_study(study_file.parent, "one.toml", "\n".join(lines) + "\n")
+    p = run_cli(bad, "--output", str(study_file.parent / "one.out"), check=False)
+    assert p.returncode == 2
+    message = p.stderr.rstrip("\n").split(": ", 2)[2]
+    message = message.split(": ", 1)[1] if message.startswith("scenario 1") else message
+    with pytest.raises(verda.ScenarioError) as raised:
+        verda.Scenario(**values)
+    assert raised.value.key == key
+    assert str(raised.value) == message.replace(" in [defaults]", "")
+
+
+def toml(value):
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, str):
+        return f'"{value}"'
+    if isinstance(value, list):
+        return "[" + ", ".join(toml(v) for v in value) + "]"
+    return repr(value)
+
+
+def test_write_outputs_refuses_a_folder_of_other_files(data_copy, tmp_path):
+    study_file = write_study(data_copy, "salinity.toml", SALINITY)
+    (tmp_path / "notes.txt").write_text("mine")
+    result = verda.run_study(study_file, daily=False, reports=False)
+    p = run_cli(study_file, "--output", str(tmp_path), check=False)
+    with pytest.raises(verda.StudyError) as raised:
+        result.write_outputs(tmp_path)
+    assert p.returncode == 2 and str(raised.value) == p.stderr[len("verda-study: "):].rstrip("\n")
+    assert os.listdir(tmp_path) == ["notes.txt"]
+
+
+# ---- Number forms in a host that sets LC_NUMERIC ------------------------------------
+
+def german_locale(tmp_path_factory):
+    """Environment settings for a process in de_DE.UTF-8: the system's
+    locale, or one compiled with localedef into a scratch folder."""
+    if "de_DE.utf8" in subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout:
+        return {}
+    localedef = shutil.which("localedef")
+    if not localedef or not os.path.isdir("/usr/share/i18n/locales"):
+        return None
+    folder = tmp_path_factory.mktemp("locales")
+    p = subprocess.run([localedef, "-i", "de_DE", "-f", "UTF-8", str(folder / "de_DE.UTF-8")],
+                       capture_output=True)
+    return {"LOCPATH": str(folder)} if p.returncode in (0, 1) and (folder / "de_DE.UTF-8").exists() else None
+
+
+HOST = r"""
+import locale, sys
+import verda
+locale.setlocale(locale.LC_ALL, "")
+assert locale.localeconv()["decimal_point"] == ",", locale.localeconv()
+assert locale.format_string("%.2f", 1.5) == "1,50"
+result = verda.run_study(sys.argv[1])
+result.write_outputs(sys.argv[2])
+print(verda.run(verda.load_study(sys.argv[1]).scenarios[2]).summary["SSO"])
+"""
+
+
+def test_a_host_with_a_decimal_comma_changes_no_digit(data_copy, tmp_path, tmp_path_factory):
+    settings = german_locale(tmp_path_factory)
+    if settings is None:
+        pytest.skip("no de_DE.UTF-8 locale and no localedef to make one")
+    study_file = write_study(data_copy, "cases.toml", CASES)
+    run_cli(study_file, "--output", str(tmp_path / "cli"))
+    env = python_env(LC_ALL="de_DE.UTF-8", **settings)
+    p = subprocess.run([sys.executable, "-c", HOST, str(study_file), str(tmp_path / "host")],
+                       capture_output=True, text=True, env=env, timeout=300)
+    assert p.returncode == 0, p.stderr
+    assert_same_folder(tmp_path / "host", tmp_path / "cli")
+    assert "," not in p.stdout and "." in p.stdout

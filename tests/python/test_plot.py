@@ -1,0 +1,243 @@
+"""verda-plot: the pictures of a study and the page that shows them."""
+
+import os
+import re
+import shutil
+import subprocess
+
+import matplotlib.image
+import numpy as np
+import pytest
+
+from conftest import PYTHON_DIR, python_env, run_cli, write_study
+from studies import SALINITY, THREE_FACTORS
+from verda import plot
+
+PLOT = os.path.join(PYTHON_DIR, "verda-plot")
+
+
+@pytest.fixture(scope="module")
+def salinity_output(data_copy, tmp_path_factory):
+    folder = tmp_path_factory.mktemp("salinity") / "out"
+    run_cli(write_study(data_copy, "salinity.toml", SALINITY), "--output", str(folder))
+    return folder
+
+
+@pytest.fixture(scope="module")
+def plotted(salinity_output):
+    p = subprocess.run([PLOT, str(salinity_output)], capture_output=True, text=True,
+                       env=python_env(), timeout=600)
+    assert p.returncode == 0, p.stderr
+    return salinity_output / "plots"
+
+
+# ---- The pictures -------------------------------------------------------------
+
+def test_every_picture_as_svg_and_png(plotted, salinity_output):
+    summary, _, _, _, keys = plot.read_output(salinity_output)
+    seasons = plot.default_scenarios(summary)
+    assert len(seasons) == 3
+    stems = [f"season-{s}" for s in seasons] + [f"response-{k}" for k in keys]
+    for stem in stems:
+        svg = (plotted / f"{stem}.svg").read_text()
+        assert svg.startswith("<?xml") and "</svg>" in svg
+        png = matplotlib.image.imread(plotted / f"{stem}.png")
+        assert png.shape[0] > 200 and png.shape[1] > 200
+    assert sorted(p.name for p in plotted.iterdir()) == sorted(
+        [f"{s}.{e}" for s in stems for e in ("svg", "png")] + ["index.html"])
+
+
+def test_default_seasons_are_first_last_and_median_yield(salinity_output):
+    summary = plot.read_output(salinity_output)[0]
+    ran = summary[summary["outcome"] != "error"]
+    by_yield = sorted(zip(ran["SSO"], ran["scenario"]))
+    median = by_yield[(len(by_yield) - 1) // 2][1]
+    assert plot.default_scenarios(summary) == sorted(
+        {ran["scenario"].iloc[0], median, ran["scenario"].iloc[-1]})
+
+
+def figures(folder):
+    """Every figure verda-plot draws for a folder, with its name."""
+    summary, _, daily, _, keys = plot.read_output(folder)
+    for sid in plot.default_scenarios(summary):
+        row = summary[summary["scenario"] == sid].iloc[0]
+        yield f"season {sid}", plot.season_chart(row, daily[daily["scenario"] == sid])
+    for key in keys:
+        yield f"response {key}", plot.response_chart(summary, key, keys)
+
+
+def labels(fig):
+    """(what, box) of every text drawn: titles, axis labels, the tick
+    labels inside the axis range and legends."""
+    fig.canvas.draw()
+    renderer = fig.canvas.get_renderer()
+    boxes = []
+
+    def add(what, artist):
+        if artist.get_visible() and artist.get_text().strip():
+            boxes.append((what, artist.get_window_extent(renderer)))
+    if fig._suptitle is not None:
+        add("title", fig._suptitle)
+    for ax in fig.axes:
+        for axis in (ax.xaxis, ax.yaxis):
+            for tick in axis._update_ticks():   # the ticks the axis draws
+                add(f"tick {tick.label1.get_text()}", tick.label1)
+                add(f"tick {tick.label2.get_text()}", tick.label2)
+            add("axis label", axis.label)
+        add("axes title", ax.title)
+        if ax.get_legend() is not None:
+            boxes.append(("legend", ax.get_legend().get_window_extent(renderer)))
+    return boxes
+
+
+@pytest.mark.parametrize("folder", ["salinity_output", "three_factor_output"])
+def test_no_overlapping_labels_and_nothing_empty(folder, request):
+    for name, fig in figures(request.getfixturevalue(folder)):
+        boxes = labels(fig)
+        for i, (what, box) in enumerate(boxes):
+            for other, other_box in boxes[i + 1:]:
+                # A pixel of slack: neighbouring boxes may touch.
+                assert not box.padded(-1).overlaps(other_box.padded(-1)), \
+                    f"{name}: {what} overlaps {other}"
+        for ax in fig.axes:
+            drawn = ax.lines + ax.patches + ax.collections
+            assert drawn, f"{name}: an empty panel"
+            if ax.get_ylabel():
+                assert re.search(r"\(.+\)", ax.get_ylabel()), f"{name}: {ax.get_ylabel()} lacks a unit"
+        for ax in fig.axes:
+            if ax.get_xlabel():
+                assert re.search(r"\(.+\)", ax.get_xlabel()), f"{name}: {ax.get_xlabel()} lacks a unit"
+        plot.plt.close(fig)
+
+
+def test_season_chart_panels(salinity_output):
+    summary, _, daily, _, _ = plot.read_output(salinity_output)
+    ps2 = summary[(summary["outcome"] == "matured")].iloc[0]
+    fig = plot.season_chart(ps2, daily[daily["scenario"] == ps2["scenario"]])
+    ylabels = [ax.get_ylabel() for ax in fig.axes]
+    for expected in ["LAI (m²/m²)", "dry weight (kg/ha)", "CFWATER (–)", "ECsw (mS/cm)",
+                     "PSI (hPa)", "ZT (cm)", "water (cm/d)"]:
+        assert expected in ylabels
+    # The panels share the crop-day axis.
+    limits = {ax.get_xlim() for ax in fig.axes}
+    assert len(limits) == 1
+    plot.plt.close(fig)
+
+
+def test_styles_differ_without_colour():
+    dashes = [str(s["linestyle"]) for s in plot.STYLES]
+    markers = [s["marker"] for s in plot.STYLES]
+    assert len(set(dashes)) == len(dashes) and len(set(markers)) == len(markers)
+
+
+@pytest.fixture(scope="module")
+def three_factor_output(data_copy, tmp_path_factory):
+    folder = tmp_path_factory.mktemp("three") / "out"
+    run_cli(write_study(data_copy, "three.toml", THREE_FACTORS), "--output", str(folder),
+            "--no-reports")
+    return folder
+
+
+def test_many_combinations_are_summarised(three_factor_output):
+    summary, _, _, _, keys = plot.read_output(three_factor_output)
+    assert keys == ["ECw", "PLANTDAY", "SEED"]
+    fig = plot.response_chart(summary, "ECw", keys)
+    legend = [t.get_text() for t in fig.axes[1].get_legend().get_texts()]
+    # 2 scenarios x 3 planting days x 3 seed amounts: 18 lines are too many.
+    assert legend == ["range of 18 combinations", "median"]
+    plot.plt.close(fig)
+
+
+def test_base_name():
+    keys = ["ECw", "PLANTDAY"]
+    assert plot.base_name("irrigated ECw=2 PLANTDAY=130", keys) == "irrigated"
+    assert plot.base_name("ECw=2 PLANTDAY=130", keys) == ""
+    assert plot.base_name("wet ECw=2 PLANTDAY=130", ["PLANTDAY"]) == "wet ECw=2"
+
+
+def test_unknown_scenario_is_refused(salinity_output):
+    p = subprocess.run([PLOT, str(salinity_output), "--scenario", "999"], capture_output=True,
+                       text=True, env=python_env(), timeout=600)
+    assert p.returncode == 1
+    assert p.stderr == "verda-plot: no scenario 999 in summary.csv\n"
+
+
+def test_without_daily_rows(salinity_output, tmp_path):
+    folder = tmp_path / "out"
+    shutil.copytree(salinity_output, folder, ignore=shutil.ignore_patterns("daily.csv", "plots"))
+    index = plot.plot_folder(str(folder))
+    page = open(index).read()
+    assert "without daily rows" in page
+    assert not any(name.startswith("season-") for name in os.listdir(folder / "plots"))
+
+
+# ---- The page in a browser ------------------------------------------------------
+
+CHROMIUM = shutil.which("chromium")
+
+
+def chromium(page, *options, profile):
+    """Headless Chromium on a local page with a fresh profile and nothing
+    fetched from the network."""
+    command = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               f"--user-data-dir={profile}", "--virtual-time-budget=20000", *options,
+               page.as_uri()]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")   # Chromium's sandbox refuses to run as root
+    p = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    assert p.returncode == 0, p.stderr
+    return p.stdout
+
+
+@pytest.mark.skipif(CHROMIUM is None, reason="chromium is not installed")
+def test_page_loads_every_picture(plotted, tmp_path):
+    index = plotted / "index.html"
+    dom = chromium(index, "--dump-dom", profile=tmp_path / "profile")
+    pictures = len([p for p in os.listdir(plotted) if p.endswith(".svg")])
+    assert len(re.findall(r"<img ", dom)) == pictures
+    assert 'data-images="loaded"' in dom and "data-failed" not in dom
+    # The check sees a picture that is missing.
+    broken = tmp_path / "broken"
+    shutil.copytree(plotted, broken)
+    os.remove(broken / sorted(p for p in os.listdir(broken) if p.endswith(".svg"))[0])
+    dom = chromium(broken / "index.html", "--dump-dom", profile=tmp_path / "profile2")
+    assert 'data-images="failed 1"' in dom and dom.count('data-failed="yes"') == 1
+
+
+@pytest.mark.skipif(CHROMIUM is None, reason="chromium is not installed")
+def test_page_screenshot_is_not_blank(plotted, tmp_path):
+    shot = tmp_path / "page.png"
+    chromium(plotted / "index.html", f"--screenshot={shot}", "--window-size=1280,2000",
+             profile=tmp_path / "profile")
+    pixels = matplotlib.image.imread(shot)[:, :, :3]
+    grey = pixels.mean(axis=2)
+    # Mostly white paper with text, table rules and lines on it.
+    assert (grey < 0.5).mean() > 0.01
+    assert len(np.unique((pixels * 255).astype(np.uint8).reshape(-1, 3), axis=0)) > 50
+
+
+@pytest.mark.skipif(CHROMIUM is None, reason="chromium is not installed")
+def test_table_sorts_by_a_clicked_column(plotted, tmp_path):
+    # The page with a script that clicks the SSO head twice and notes the
+    # order of the scenarios after each click.
+    page = (plotted / "index.html").read_text()
+    probe = """<script>
+window.addEventListener("load", function () {
+  var heads = Array.from(document.querySelectorAll("#summary th"));
+  var sso = heads.findIndex(function (h) { return h.textContent === "SSO"; });
+  function column(k) { return Array.from(document.querySelectorAll("#summary tbody tr"))
+    .map(function (r) { return r.cells[k].textContent; }).join(" "); }
+  heads[sso].click(); document.body.dataset.up = column(sso);
+  heads[sso].click(); document.body.dataset.down = column(sso);
+});
+</script>
+</body>"""
+    (plotted.parent / "probe.html").write_text(page.replace("</body>", probe).replace(
+        'src="', 'src="plots/'))
+    dom = chromium(plotted.parent / "probe.html", "--dump-dom", profile=tmp_path / "profile")
+    up = re.search(r'data-up="([^"]*)"', dom).group(1).split(" ")
+    down = re.search(r'data-down="([^"]*)"', dom).group(1).split(" ")
+    numbers = [float(v) for v in up if v]
+    assert numbers == sorted(numbers) and len(numbers) >= 20
+    assert [float(v) for v in down if v] == sorted(numbers, reverse=True)
