@@ -9,7 +9,8 @@ which shows the study's title, the summary table (sortable by a click on a
 column head) and every picture.
 
 Pictures: a season chart for each chosen scenario (default: the first, the
-last and the one of median yield) and a response chart for each varied key.
+last and the one of median yield), a response chart for each varied key and,
+for a regional study, maps of its stations (verda/maps.py).
 Every picture is drawn in a style that stays readable in grey print: lines
 differ by dash pattern and marker as well as by colour.
 """
@@ -29,6 +30,8 @@ from matplotlib.patches import Patch  # noqa: E402
 from matplotlib.ticker import FuncFormatter, NullFormatter  # noqa: E402
 import numpy as np  # noqa: E402
 import pandas as pd  # noqa: E402
+
+from . import maps  # noqa: E402
 
 # The columns of summary.csv that follow the varied keys.
 FIRST_FIXED_COLUMN = "site"
@@ -268,7 +271,9 @@ def response_chart(summary, key, keys):
     MAX_LINES combinations are drawn as their median and range."""
     rows = ran(summary).copy()
     rows["_base"] = [base_name(n, keys) for n in rows["name"]]
-    others = ["_base"] + [k for k in keys if k != key]
+    # In a regional study each station is a factor of its own.
+    stations = ["station"] if maps.is_regional(rows) else []
+    others = ["_base"] + stations + [k for k in keys if k != key]
     xs, positions, ticks = _axis_values(rows[key])
     rows["_x"] = positions
     groups = list(rows.groupby(others, sort=False)) if others else [((), rows)]
@@ -507,11 +512,26 @@ def plot_folder(folder, scenarios=None):
     summary, text, daily, title, keys = read_output(folder)
     plots = os.path.join(folder, "plots")
     os.makedirs(plots, exist_ok=True)
-    sections = [season_section(summary, daily, plots, scenarios),
+    sections = [map_section(summary, keys, folder, plots),
+                season_section(summary, daily, plots, scenarios),
                 response_section(summary, keys, plots)]
-    # A regional study's map of the stations goes here, as one more section.
     write_index(plots, title, summary, text, [s for s in sections if s])
     return os.path.join(plots, "index.html")
+
+
+def map_section(summary, keys, folder, plots):
+    """The maps of a regional study's stations; None for a study of sites."""
+    if not maps.is_regional(summary):
+        return None
+    if ran(summary).empty:
+        return ("Map of the stations", [], "No scenario ran: no map.")
+    figures = []
+    for stem, caption, fig in maps.map_figures(summary, keys, maps.study_box(folder)):
+        svg, png = save(fig, plots, stem)
+        figures.append((caption, svg, png))
+    missing = maps.unplaced(summary)
+    note = f"Not in STATIONS, so not on the map: station {', '.join(missing)}." if missing else ""
+    return ("Map of the stations", figures, note)
 
 
 def season_section(summary, daily, plots, scenarios):
