@@ -632,7 +632,7 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   // The site text of the row and of the report.
   std::string site;
   if (station) {
-    site = station->record.SNAME;
+    if (station->found) site = station->record.SNAME;
     row.field(site);
     row.empty();
     row.number(station->RNO);

@@ -252,7 +252,26 @@ TEST(Errors, MissingParRecordGivesErrorRowsAndLeavesTheOthers) {
     EXPECT_EQ(cut_rows[i][col.at("station_name")], "SEVILLE");
     EXPECT_EQ(dir.read("cut.out/reports/" + std::to_string(i) + ".txt"), question + "\n");
   }
-  EXPECT_EQ(dir.read("whole.out/daily.csv").size() > dir.read("cut.out/daily.csv").size(), true);
+  // Seville's seasons have no daily rows.
+  EXPECT_LT(dir.read("cut.out/daily.csv").size(), dir.read("whole.out/daily.csv").size());
+}
+
+// A listed number that STATIONS does not hold: METDAILY's question, and no
+// site, name or position.
+TEST(Errors, StationNotInStationsHasNoSite) {
+  TempDir dir;
+  dir.write("unknown.toml", maize_defaults() + region_table(CLIMBA, "stations = [9999, 2]"));
+  const Result r = study_test::study(dir, "unknown.toml --no-daily");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto rows = read_csv(dir.read("unknown.out/summary.csv"));
+  const auto col = columns(rows[0]);
+  EXPECT_EQ(rows[1][col.at("outcome")], "error");
+  EXPECT_EQ(rows[1][col.at("message")], "RECORD NUMBER NOT IN STATIONS FILE!  CONTINUE (Y/N)");
+  EXPECT_EQ(rows[1][col.at("station")], "9999");
+  for (const char* empty : {"site", "station_name", "LAT", "LON", "ALT", "SSO"})
+    EXPECT_EQ(rows[1][col.at(empty)], "") << empty;
+  EXPECT_EQ(rows[2][col.at("site")], "SEVILLE");
+  EXPECT_EQ(rows[2][col.at("outcome")], "matured");
 }
 
 // The same regional study on 2 and on 8 threads writes the same folder.

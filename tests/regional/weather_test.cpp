@@ -8,6 +8,7 @@
 
 #include "simulator/inputs/readers.h"
 #include "study/region.h"
+#include "study/seasons.h"
 #include "study/study_file.h"
 #include "tests/regional/programs.h"
 
@@ -136,6 +137,24 @@ TEST(StationWeather, RefusesWhatMetdailyAndVerdaRefuse) {
   EXPECT_NE(unknown.out.find("RECORD NUMBER NOT IN STATIONS FILE!  CONTINUE (Y/N)"), std::string::npos);
   EXPECT_FALSE(region.station(3).found);
   EXPECT_EQ(region.weather(3).error, "RECORD NUMBER NOT IN STATIONS FILE!  CONTINUE (Y/N)");
+}
+
+// The CLIMBA files are read once, when the study is read: with the folder
+// gone, every station's scenarios still run on their weather.
+TEST(StationWeather, TheClimbaFilesAreReadOncePerStudy) {
+  TempDir dir;
+  copy_climba(dir);
+  dir.write("region.toml", maize_defaults() + "[defaults.weather]\nclimba = \"climba\"\n"
+                                              "box = [35, 45, -10, 5]\n[vary]\nECwg = [0.5, 4]\n");
+  const study::Study s = study::Study::read(dir.file("region.toml"));
+  std::filesystem::remove_all(dir.path() / "climba");
+  study::Seasons seasons(s);
+  ASSERT_EQ(s.count(), 58);
+  for (std::int64_t id = 1; id <= s.count(); ++id) {
+    const study::Scenario scenario = s.scenario(id);
+    seasons.check(scenario);
+    EXPECT_NE(seasons.run(scenario, false, false).outcome, study::Outcome::error) << scenario.name;
+  }
 }
 
 }  // namespace
