@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <cmath>
 #include <optional>
 
 #include "console/files.h"
@@ -19,6 +20,7 @@
 #include "study/numbers.h"
 #include "study/ordered_pool.h"
 #include "study/output.h"
+#include "study/region.h"
 #include "study/run_study.h"
 #include "study/seasons.h"
 #include "study/version.h"
@@ -113,9 +115,15 @@ py::object python_value(const Value& v) {
   }
 }
 
-// The values of scenario `id` by key, in the order of verda-study --list.
-py::dict scenario_values_of(const study::Scenario& s) {
+// The values of scenario `id` by key, in the order of verda-study --list;
+// in a regional study its station's record number first.
+py::dict scenario_values_of(const study::Study& study, const study::Scenario& s) {
   py::dict values;
+  if (const study::Region* region = study.region()) {
+    const float RNO = region->station(*s.station).RNO;
+    if (RNO == std::floor(RNO)) values["station"] = py::int_(static_cast<long long>(RNO));
+    else values["station"] = py::float_(RNO);
+  }
   for (int k = 1; k < study::KEY_COUNT; ++k) {
     const Key key = static_cast<Key>(k);
     if (key == Key::ECw) continue;
@@ -271,7 +279,7 @@ PYBIND11_MODULE(_verda, m) {
              return keys;
            })
       .def("name", [](const Loaded& l, std::int64_t id) { return scenario(l, id).name; })
-      .def("values", [](const Loaded& l, std::int64_t id) { return scenario_values_of(scenario(l, id)); })
+      .def("values", [](const Loaded& l, std::int64_t id) { return scenario_values_of(l.study, scenario(l, id)); })
       .def("summary_header", [](const Loaded& l) { return l.seasons->summary_header(); })
       .def("daily_header", [](const Loaded&) { return study::Seasons::daily_header(); })
       .def("checksums", [](const Loaded& l) { return l.seasons->checksums(); })

@@ -8,6 +8,8 @@
 #include "console/text.h"
 #include "simulator/inputs/readers.h"
 #include "study/numbers.h"
+#include "study/output.h"
+#include "study/sha256.h"
 #include "study/study_file.h"
 
 namespace study {
@@ -90,10 +92,13 @@ Region::Region(const WeatherTable& table, const fs::path& study_file) {
     return (fs::path(table.climba) / file).lexically_normal().string();
   };
   for (const char* file : {"STATIONS", "PAR01", "PAR03", "PAR04", "PAR05", "PAR07", "PAR08"})
-    files_.push_back({(folder / file).string(), name(file)});
+    files_.push_back({(folder / file).string(), name(file), {}});
   try {
     data_ = climba::read_data_set(folder.string());
+    for (File& f : files_) f.sha256 = sha256(read_file(f.path));
   } catch (const con::FileError& e) {
+    throw StudyError(located(study_file, table.climba_at, e.what()));
+  } catch (const std::exception& e) {
     throw StudyError(located(study_file, table.climba_at, e.what()));
   }
   stations_index_ = first_records(data_.STATIONS);

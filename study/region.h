@@ -67,10 +67,10 @@ class Region {
   // The weather of station i, made on first use; safe from any thread.
   const StationWeather& weather(std::size_t i) const;
 
-  // The CLIMBA files read: the path opened and the name relative to the
-  // study file.
+  // The CLIMBA files read: the path opened, the name relative to the study
+  // file and the SHA-256 of its bytes as they were read.
   struct File {
-    std::string path, name;
+    std::string path, name, sha256;
   };
   const std::vector<File>& files() const { return files_; }
 

@@ -7,6 +7,7 @@
 #include "study/ordered_pool.h"
 #include "study/output.h"
 #include "study/progress.h"
+#include "study/region.h"
 #include "study/seasons.h"
 #include "study/sha256.h"
 #include "study/version.h"
@@ -162,7 +163,9 @@ void commit_run(OutputFolder& out, const Study& study, const RunOptions& options
 void list_study(const Study& study, const RunOptions& options, std::ostream& out) {
   Seasons seasons(study);
   check_all(study, seasons);
-  std::string line = "scenario,name";
+  // A regional study's scenarios have their station in place of a site.
+  const Region* region = study.region();
+  std::string line = region ? "scenario,name,station" : "scenario,name";
   for (int k = 1; k < KEY_COUNT; ++k)
     if (static_cast<Key>(k) != Key::ECw) line += std::string(",") + name_of(static_cast<Key>(k));
   out << line << '\n';
@@ -171,6 +174,7 @@ void list_study(const Study& study, const RunOptions& options, std::ostream& out
     const Scenario s = study.scenario(selection.id(i));
     line = std::to_string(s.id) + ",";
     append_field(line, s.name);
+    if (region) line += "," + number_text(region->station(*s.station).RNO);
     for (int k = 1; k < KEY_COUNT; ++k) {
       if (static_cast<Key>(k) == Key::ECw) continue;
       line += ',';

@@ -514,10 +514,11 @@ std::vector<std::string> Seasons::input_paths() const {
 }
 
 std::map<std::string, std::string> Seasons::checksums() const {
-  if (const Region* region = impl_->study.region())
-    for (const Region::File& f : region->files()) impl_->checksum({f.path, f.name});
   std::lock_guard lock(impl_->sums_mutex);
-  return impl_->sums;
+  std::map<std::string, std::string> sums = impl_->sums;
+  if (const Region* region = impl_->study.region())
+    for (const Region::File& f : region->files()) sums[f.name] = f.sha256;
+  return sums;
 }
 
 std::string Seasons::summary_header() const {

@@ -19,7 +19,7 @@ from ._verda import ScenarioError, StudyError
 
 # The text columns of summary.csv besides the varied keys that are not
 # numbers.
-SUMMARY_TEXTS = ("name", "site", "crop", "soil", "outcome", "message")
+SUMMARY_TEXTS = ("name", "site", "station_name", "crop", "soil", "outcome", "message")
 # The file name that messages about the values of Scenario(**values) would
 # name; they are given without it.
 VALUES_FILE = "Scenario"
