@@ -96,9 +96,7 @@ Region::Region(const WeatherTable& table, const fs::path& study_file) {
   try {
     data_ = climba::read_data_set(folder.string());
     for (File& f : files_) f.sha256 = sha256(read_file(f.path));
-  } catch (const con::FileError& e) {
-    throw StudyError(located(study_file, table.climba_at, e.what()));
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // con::FileError: "File not found: climba/PAR05"
     throw StudyError(located(study_file, table.climba_at, e.what()));
   }
   stations_index_ = first_records(data_.STATIONS);

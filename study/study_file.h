@@ -1,7 +1,9 @@
 // A study file: defaults, scenarios that override them and the keys varied
 // over every combination. Reading it checks its form (keys, types, lists);
 // the values themselves are checked against the input files when the
-// scenarios are resolved (study/inputs.h).
+// scenarios are resolved (study/seasons.h). A regional study's CLIMBA files
+// are read with the study, which selects its stations (study/region.h):
+// every station is a site, the slowest loop of all.
 #pragma once
 
 #include <cstdint>
