@@ -135,7 +135,7 @@ class Line {
  public:
   void number(float v) {
     *p_++ = ',';
-    p_ = std::to_chars(p_, end_, v).ptr;
+    p_ = put_number(p_, v);
   }
   void empty(int n) {
     for (int i = 0; i < n; ++i) *p_++ = ',';
@@ -149,7 +149,7 @@ class Line {
  private:
   char buffer_[1024];  // 28 fields of at most 16 characters
   char* p_ = buffer_;
-  char* end_ = buffer_ + sizeof buffer_;
+  char* const end_ = buffer_ + sizeof buffer_;
 };
 
 void daily_row(std::string& out, std::int64_t id, float year, const State& S) {
