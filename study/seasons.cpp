@@ -446,11 +446,16 @@ struct Seasons::Impl {
       m.WTMODE = verda::water_table(mode);
       if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
     }
+    // The dialogue takes the planting day as typed, in double precision.
+    const double plantday = need(s, Key::PLANTDAY).number;
+    if (!verda::answers::planting_day_within(plantday, NDAYS))
+      fail(s, Key::PLANTDAY, "PLANTDAY must lie within 1 to " + number_text(NDAYS) + ", not " +
+                                 shown(need(s, Key::PLANTDAY)));
     if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
       const Key key = *find_key(refusal->name);
       fail(s, key, refusal->reason + ", not " + shown(need(s, key)));
     }
-    m.PLANTDAY = verda::answers::planting_day(m.PLANTDAY);
+    m.PLANTDAY = verda::answers::planting_day(plantday);
     if (ps2) {
       m.ECe = verda::answers::saturation_extract_ec(m.ECe);
       if (const Value* irrigation = s.value(Key::irrigation)) {
