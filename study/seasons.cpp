@@ -85,7 +85,7 @@ struct Totals {
          SUBSOIL = 0, LAYER = 0, DSALT = 0;
   float WATERint = 0, SALTint = 0;
   float WATER = 0, SALT = 0;  // at the end of the last day counted
-  float theta_start = 0;  // the moisture the next day starts from
+  float psi_start = 0;  // the suction the next day starts from
   float LAImax = 0;
   double CFWATER = 0;
   int days = 0;
@@ -105,8 +105,8 @@ void add_day(Totals& t, const State& S) {
   ++t.days;
   if (S.PS != verda::Production::PS2) return;
   if (d == 1) {
-    t.theta_start = start_moisture(S, S.PSIint);
-    t.WATERint = t.theta_start * S.ROOTint + S.SSint;
+    t.psi_start = S.PSIint;
+    t.WATERint = start_moisture(S, S.PSIint) * S.ROOTint + S.SSint;
     t.SALTint = S.SALT - S.DSALT;
   }
   t.IRR += S.IRR[d];
@@ -115,13 +115,16 @@ void add_day(Totals& t, const State& S) {
   t.RUNOFF += S.RUNOFF;
   t.PERCOL += S.PERCOL;
   t.CAPRISE += S.CAPRISE;
-  double subsoil = static_cast<double>(t.theta_start) * (S.EQRD - S.EQRDprev);
+  // (Its moisture is needed only while the roots deepen.)
+  double subsoil = 0;
+  if (S.EQRD != S.EQRDprev)
+    subsoil = static_cast<double>(start_moisture(S, t.psi_start)) * (S.EQRD - S.EQRDprev);
   // Roots reaching subsoil that kept its water through the fallow.
   if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100) subsoil += (S.ROOTD - S.ROOTDprev) * S.THFAL;
   t.SUBSOIL += subsoil;
   t.LAYER += S.WSUP * S.DT - S.NETIN * S.DT;
   t.DSALT += S.DSALT;
-  t.theta_start = start_moisture(S, S.PSI);
+  t.psi_start = S.PSI;
   t.WATER = S.THETA * S.EQRD + S.SS;
   t.SALT = S.SALT;
 }
