@@ -38,7 +38,6 @@ struct termios saved_settings;
 volatile sig_atomic_t have_saved = 0;
 volatile sig_atomic_t continued = 0;
 
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 constexpr int SIGNAL_COUNT = sizeof SIGNALS / sizeof SIGNALS[0];
 struct sigaction previous[SIGNAL_COUNT];
