@@ -42,8 +42,20 @@ constexpr int SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 constexpr int SIGNAL_COUNT = sizeof SIGNALS / sizeof SIGNALS[0];
 struct sigaction previous[SIGNAL_COUNT];
 
+// The settings found at the start, unless a shell has taken the terminal
+// over already (a wrapper between it and the program stopped first): the
+// shell then sets its own. SIGTTOU is held so that setting the terminal
+// never stops the program half-way through a signal handler.
 void restore_terminal() {
-  if (have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  if (!have_saved) return;
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  if (foreground != -1 && foreground != getpgrp()) return;
+  sigset_t ttou, others;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &others);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  sigprocmask(SIG_SETMASK, &others, nullptr);
 }
 
 // Keys are read one by one, unseen; the keyboard signals stay.
@@ -65,18 +77,21 @@ void on_fatal_signal(int sig) {
 
 struct sigaction handler_for(int sig);
 
-// Restores the terminal and stops; runs on when continued. (The system
-// drops the stop in a process group that no shell controls: the terminal
-// is then set again all the same.)
+// Restores the terminal and stops; runs on when continued. A program
+// continued before it got to stop (a wrapper between it and the shell
+// stopped first, and fg came quickly) does not stop. (The system drops the
+// stop in a process group that no shell controls: the terminal is then set
+// again all the same.)
 void on_stop(int) {
   const int saved_errno = errno;
+  continued = 0;
   restore_terminal();
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
+  if (!continued) raise(SIGTSTP);
   const struct sigaction again = handler_for(SIGTSTP);
   sigaction(SIGTSTP, &again, nullptr);
   continued = 1;
@@ -293,11 +308,21 @@ int TerminalScreen::read_byte(char& c, int wait_ms) {
     ahead_ = -1;
     return 1;
   }
+  // The stop and continue signals are held while `continued` is looked at
+  // and let in only by the wait itself: one that came between the two would
+  // leave the wait blind to it.
+  sigset_t stops, others;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTSTP);
+  sigaddset(&stops, SIGCONT);
+  const timespec limit{wait_ms / 1000, (wait_ms % 1000) * 1000000L};
   for (;;) {
+    sigprocmask(SIG_BLOCK, &stops, &others);
     resume_after_stop();
     std::fflush(stdout);
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&p, 1, wait_ms);
+    const int ready = ppoll(&p, 1, wait_ms < 0 ? nullptr : &limit, &others);
+    sigprocmask(SIG_SETMASK, &others, nullptr);
     if (ready == 0) return -1;
     if (ready < 0) {
       if (errno == EINTR) continue;

@@ -117,14 +117,17 @@ class Terminal {
                                     quote(program) +
                                     "; s=$?; stty -a > tty-settings; echo $s > exit-status; "
                                     "exec sleep 120")
-            : env + "PS1='$ ' HISTFILE=/dev/null timeout --foreground 120 "
+            : env + "PS1='$ ' HISTFILE=/dev/null timeout --foreground -k 5 120 "
                     "bash --norc --noprofile -i";
     started_ = tmux("-f /dev/null new-session -d -s main -x 80 -y 25 -c " + quote(dir.string()) +
                     " " + command)
                    .has_value();
+    // The program is the shell's own job, with no wrapper in between, as a
+    // user runs it; the time limit ends the shell, and the terminal's hangup
+    // the program.
     if (started_ && start == Start::SHELL) {
       started_ = static_cast<bool>(shell_prompt());
-      answer("timeout --foreground 120 " + quote(program));
+      answer(quote(program));
     }
   }
   ~Terminal() { tmux("kill-server"); }
