@@ -2,6 +2,7 @@
 // comma-separated writer, and the fatal file errors that end a program.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <stdexcept>
@@ -23,6 +24,16 @@ struct FileError : std::runtime_error {
 
 [[noreturn]] void fatal(std::string fault, std::string file);
 
+// The longest line a file or a typed answer may have, in bytes: far beyond
+// any real line, so that endless input (a file of NUL bytes, /dev/zero as
+// standard input) ends with the fault "Line too long" instead of filling the
+// memory.
+constexpr std::size_t MAX_LINE = std::size_t{1} << 20;
+
+// The fault of a failed open(2) of `name` ("File not found", "Path not
+// found", "Permission denied", ...).
+std::string open_fault(int err, const std::string& name);
+
 // A normal end of a program from inside a dialogue (exit status `status`).
 struct ProgramExit {
   int status = 0;
@@ -33,7 +44,8 @@ struct ProgramExit {
 // comma or line end after it, so eof() is true right after the last item of
 // a file; an empty line left after it is data, and reading an item there runs
 // past the end (line ends before an item are skipped, the data end finds no
-// item). Every failure is thrown as FileError.
+// item). Only a regular file is opened; anything else (a directory, a FIFO, a
+// device) is a "Bad file name". Every failure is thrown as FileError.
 class InFile {
  public:
   InFile() = default;
@@ -64,10 +76,12 @@ class InFile {
   void start_item();  // blanks and line ends before an item
   void end_item();    // blanks, then one comma or one line end, after an item
   [[noreturn]] void past_end();
+  void count_line(int c);  // ends the program once a line exceeds MAX_LINE
 
   std::FILE* file_ = nullptr;
   std::string name_;
   int ahead_ = NONE;  // the byte peek() has read and get() has not taken
+  std::size_t line_length_ = 0;  // bytes taken since the last line end
   static constexpr int NONE = -2;
 };
 
@@ -95,6 +109,8 @@ class OutFile {
   ~OutFile();
 
   void open(const std::string& name, bool eof_marker);
+  // Writes to the open descriptor `fd` (which the file now owns) under `name`.
+  void attach(int fd, const std::string& name, bool eof_marker);
   void write_items(std::initializer_list<Item> items);
   void write_items(const std::vector<Item>& items);
   void close();

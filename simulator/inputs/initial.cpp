@@ -59,8 +59,9 @@ void ask_planting() {
     const double day = con::ask_number(" * SPECIFY THE (JULIAN) DAY OF PLANTING/EMERGENCE: ");
     if (day < 1 || day > S.NDAYS) continue;
     // A whole day: a fractional planting day would make the daily loop read
-    // the weather of day 0 after a change of year.
-    S.PLANTDAY = std::nearbyint(static_cast<float>(day));
+    // the weather of day 0 after a change of year. The typed number is
+    // rounded, not its float: 100.50000001 is nearer 101, its float is 100.5.
+    S.PLANTDAY = static_cast<float>(std::nearbyint(day));
     return;
   }
 }
@@ -83,11 +84,12 @@ void ask_water_state() {
     S.PSIint = ask_float("");
   } while (!(S.PSIint >= PSI_MIN && S.PSIint <= PSI_MAX) || drier_than_the_floor(S.PSIint));
   con::println();
-  S.ASSC = ask_within(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ",
-                      -WATER_MAX, WATER_MAX);
+  // A negative capacity would drain the storage into the soil every day, and
+  // a storage outside the capacity would create water.
+  S.ASSC = ask_within(" * SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY (ASSC, in cm): ", 0,
+                      WATER_MAX);
   con::println();
-  S.SSint = ask_within(" * SPECIFY THE INITIAL SURFACE STORAGE (SSint, in cm): ", -WATER_MAX,
-                       WATER_MAX);
+  S.SSint = ask_within(" * SPECIFY THE INITIAL SURFACE STORAGE (SSint, in cm): ", 0, S.ASSC);
   con::println();
   S.ZTint = ask_within(" * SPECIFY THE INITIAL WATER TABLE DEPTH (ZTint, in cm): ", -DEPTH_MAX,
                        DEPTH_MAX);

@@ -151,9 +151,13 @@ void soil_evaporation(bool layer) {
 // Infiltration, surface storage and runoff.
 void infiltration(bool layer) {
   S.NETIN = S.PREC[ix(S.DAY)] + S.IRR[today()] - S.EVSA;
-  S.WSURF = S.ZEVAP * S.THSURF + S.NETIN * S.DT;
-  if (!layer) {
-    // Without a drying layer the whole positive net input is offered.
+  // Without a drying layer, or with one as deep as the root zone or deeper,
+  // the whole positive net input is offered. Refilling so deep a layer would
+  // swallow the day's rain or irrigation, and the layer's water is not
+  // carried to the next day: it would leave the balance.
+  const bool whole_input = !layer || S.ZEVAP >= S.EQRD;
+  S.WSURF = whole_input ? S.NETIN * S.DT : S.ZEVAP * S.THSURF + S.NETIN * S.DT;
+  if (whole_input) {
     S.WSUP = std::fmax(S.NETIN, 0.0f) / S.DT;
     S.THSURF = S.THETA;
   } else if (S.ZEVAP * S.THETA <= S.WSURF) {
@@ -235,7 +239,7 @@ void transpiration() {
 }
 
 // End-of-day moisture of the root zone; water above the cap drains to the
-// groundwater (without salt).
+// groundwater (without salt), and the moisture does not fall below 0.01.
 void root_zone_moisture() {
   S.DTHETA = (S.CAPRISE + S.PERCOL - S.TRA + S.INFIL) / S.EQRD;
   S.THETA = S.THETA + S.DTHETA * S.DT;
@@ -248,7 +252,17 @@ void root_zone_moisture() {
     S.PERCOL = S.PERCOL - (S.THETA - cap) * S.EQRD / S.DT;
     S.THETA = cap;
   }
-  if (S.THETA < 0.01f) S.THETA = 0.01f;
+  // Explicit daily drainage of a thin, wet root zone on a permeable soil can
+  // take more than the zone holds. The floor's water is then taken back from
+  // the percolation, with its salt, so that no water is created and the
+  // water table rises only by the water that left.
+  if (S.THETA < 0.01f) {
+    if (S.PERCOL < 0) {
+      S.PERCOL = std::fmin(S.PERCOL + ((0.01f - S.THETA) * S.EQRD) / S.DT, 0.0f);
+      soil::percolation_salt();
+    }
+    S.THETA = 0.01f;
+  }
 }
 
 // Percolation raises the water table and capillary rise lowers it, unless

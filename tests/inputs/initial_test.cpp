@@ -44,12 +44,20 @@ TEST_F(InitialConditions, PlantingDayOutsideTheYearRestartsTheScreen) {
   EXPECT_EQ(d.count("SPECIFY THE (JULIAN) DAY"), 3u);
 }
 
+// The typed number is rounded, halves to the even neighbour, before it is
+// stored: 100.50000001 lies above the half, although its nearest float is
+// exactly 100.5.
 TEST_F(InitialConditions, FractionalPlantingDayIsRoundedToAWholeDay) {
   S.PSOPT = "1";
-  run({"360.5", "100", "0", "n"});
-  EXPECT_EQ(S.PLANTDAY, 360);  // halves to the even neighbour
-  run({"360.7", "100", "0", "n"});
-  EXPECT_EQ(S.PLANTDAY, 361);
+  struct Case {
+    const char* typed;
+    float day;
+  } cases[] = {{"360.5", 360}, {"361.5", 362}, {"360.7", 361}, {"100.50000001", 101},
+               {"100.49999999", 100}, {"1.4", 1}};
+  for (const Case& c : cases) {
+    run({c.typed, "100", "0", "n"});
+    EXPECT_EQ(S.PLANTDAY, c.day) << c.typed;
+  }
 }
 
 TEST_F(InitialConditions, MortalityOutsideZeroToOneIsAskedAgainAlone) {
@@ -83,6 +91,33 @@ TEST_F(InitialConditions, ImpossibleWaterStateIsAskedAgain) {
   EXPECT_FLOAT_EQ(S.ZTint, 150);
   EXPECT_EQ(d.count("SPECIFY THE INITIAL MATRIC SUCTION"), 2u);
   EXPECT_EQ(d.count("SPECIFY THE INITIAL WATER TABLE DEPTH"), 2u);
+}
+
+// A negative storage capacity would drain the storage into the soil every
+// day, and a storage outside 0 to the capacity would create water: both are
+// asked again, the storage against the capacity just given.
+TEST_F(InitialConditions, ImpossibleSurfaceStorageIsAskedAgain) {
+  struct Case {
+    std::vector<std::string> assc, ssint;
+    float capacity, storage;
+  } cases[] = {
+      {{"-1", "2"}, {"-0.5", "2.5", "2"}, 2, 2},  // a full storage is possible
+      {{"0"}, {"0.1", "0"}, 0, 0},                 // no storage at all
+      {{"-0.001", "1"}, {"0.25"}, 1, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Dialogue fresh;
+    fresh.screen.add_answers(
+        join({{"100", "50", "0", "200"}, c.assc, c.ssint, {"150", "V", "1", "n", "n", "n"}}));
+    initial_conditions_dialogue();
+    EXPECT_EQ(fresh.screen.answers_left(), 0u);
+    EXPECT_FLOAT_EQ(S.ASSC, c.capacity);
+    EXPECT_FLOAT_EQ(S.SSint, c.storage);
+    EXPECT_EQ(fresh.count("SPECIFY THE ACTUAL SURFACE STORAGE CAPACITY"), c.assc.size());
+    EXPECT_EQ(fresh.count("SPECIFY THE INITIAL SURFACE STORAGE"), c.ssint.size());
+    EXPECT_FLOAT_EQ(S.ZTint, 150);
+  }
 }
 
 // With the soil chosen, a suction at which it would hold less than 0.01 of

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct Irrigation {
   int cropday;
   float cm, ec;
 };
-inline const Irrigation IRRIGATIONS[] = {{44, 6, 1}, {77, 6, 1}, {90, 5.5f, 1}};
+inline const Irrigation IRRIGATIONS[] = {{44, 6, 1}, {84, 6, 1}, {90, 5.5f, 1}};
 
 inline float rain_on(int day) {
   for (const Rain& r : RAIN)
@@ -135,11 +136,12 @@ inline std::vector<std::string> crop_answers(const Files& f) { return {f.crops, 
 inline std::vector<std::string> soil_answers(const Files& f) {
   return {f.soils, "n", "1", "n", num(ECE), "n"};
 }
-inline std::vector<std::string> initial_answers() {
+inline std::vector<std::string> initial_answers(
+    std::span<const Irrigation> irrigations = IRRIGATIONS) {
   std::vector<std::string> a{num(PLANTDAY), num(SEED), num(MORT), num(PSIINT), num(ASSC),
                              num(SSINT),    num(ZTINT), "V",      num(ECWG),   "n",
-                             "n",           "y",        num(std::size(IRRIGATIONS))};
-  for (const Irrigation& i : IRRIGATIONS) a = a + std::vector<std::string>{
+                             "n",           "y",        num(irrigations.size())};
+  for (const Irrigation& i : irrigations) a = a + std::vector<std::string>{
                                               num(i.cropday), num(i.cm), num(i.ec)};
   return a + std::vector<std::string>{"n"};
 }
@@ -153,10 +155,13 @@ inline std::vector<std::string> program_answers(const Files& f) {
          std::vector<std::string>{"", "n"};
 }
 
-// The in-process set-up: the same dialogues and the start of run.
-inline void set_up(const Files& f, testing_support::Dialogue& d) {
+// The in-process set-up: the same dialogues and the start of run, with the
+// scenario's irrigation or another schedule.
+inline void set_up(const Files& f, testing_support::Dialogue& d,
+                   std::span<const Irrigation> irrigations = IRRIGATIONS) {
   using verda::S;
-  d.screen.add_answers(site_answers(f) + crop_answers(f) + soil_answers(f) + initial_answers());
+  d.screen.add_answers(site_answers(f) + crop_answers(f) + soil_answers(f) +
+                       initial_answers(irrigations));
   verda::site_and_year_dialogue();
   verda::load_weather(true);
   verda::crop_file_dialogue();

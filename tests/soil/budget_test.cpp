@@ -31,6 +31,7 @@ void season_weather(int cropday) {
 struct Scenario {
   const char* what;
   std::function<void()> setup;
+  bool deep_layer = false;  // rain falls on days whose drying layer reaches below the root zone
 };
 
 const Scenario SCENARIOS[] = {
@@ -48,6 +49,8 @@ const Scenario SCENARIOS[] = {
        S.ZTint = S.ZT = 100;
        S.ROOTmax = 60;
      }},
+    {"shallow roots under a closing canopy: drying layer below the root zone",
+     [] { S.ROOTmax = 24; }, true},
 };
 
 class Budget : public ::testing::TestWithParam<Scenario> {};
@@ -57,7 +60,8 @@ TEST_P(Budget, WaterAndSaltCloseEveryDay) {
   GetParam().setup();
   const float cap = S.SM0 - 0.04f;
   float psi_before = 0, ss_before = 0, salt_before = 0, theta_end = -1;
-  int checked = 0;
+  float eqrd_morning = 0;  // the root zone's depth at the day's development
+  int checked = 0, deep_layer_days = 0;  // with rain
   run_days(
       60,
       [&](int cropday) {
@@ -65,6 +69,9 @@ TEST_P(Budget, WaterAndSaltCloseEveryDay) {
         psi_before = cropday == 1 ? S.PSIint : S.PSI;
         ss_before = S.SS;
         salt_before = S.SALT;
+        eqrd_morning = S.RELDEV <= S.DEVroot
+                           ? S.ROOTint + (0.5f * S.ROOTmax - S.ROOTint) * S.RELDEV / S.DEVroot
+                           : 0.5f * S.ROOTmax;
       },
       [&](int d) {
         SCOPED_TRACE(::testing::Message() << GetParam().what << ", crop day " << d);
@@ -79,9 +86,12 @@ TEST_P(Budget, WaterAndSaltCloseEveryDay) {
 
         // Water: root zone and surface storage against the day's flows and
         // the exchange with the drying layer (which refills to the root
-        // zone's moisture, or absorbs the whole input when it cannot).
+        // zone's moisture, or absorbs the whole input when it cannot). No
+        // layer, or one reaching below the root zone, lets the whole input
+        // pass.
         float layer;
-        if (S.ZEVAP == 0) {
+        if (S.ZEVAP >= eqrd_morning && S.PREC[ix(S.DAY)] > 0) ++deep_layer_days;
+        if (S.ZEVAP == 0 || S.ZEVAP >= eqrd_morning) {
           layer = std::fmax(S.NETIN, 0.0f) - S.NETIN;
         } else {
           const float ths = soil::theta(S.PSIMID);
@@ -108,6 +118,7 @@ TEST_P(Budget, WaterAndSaltCloseEveryDay) {
       });
   EXPECT_EQ(S.STOP, 0);
   EXPECT_EQ(checked, 60);
+  EXPECT_EQ(deep_layer_days > 0, GetParam().deep_layer) << deep_layer_days;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seasons, Budget, ::testing::ValuesIn(SCENARIOS));

@@ -96,6 +96,106 @@ TEST_F(WaterBalance, SurfaceStorageAndRunoff) {
   }
 }
 
+// The drying layer is refilled to the root zone's moisture before any rain
+// or irrigation moves on, and its water is not carried to the next day. A
+// layer reaching below the root zone (ZEVAP >= EQRD, as under a closing
+// canopy whose soil evaporation falls towards 0) is not refilled: the whole
+// net input is offered for infiltration. A thinner layer still takes its
+// share. Values from tests/soil/hand_calc.py.
+TEST_F(WaterBalance, RainPassesADryingLayerDeeperThanTheRootZone) {
+  struct Case {
+    float lai, prec;
+    float zevap, evsa, wsup, thsurf, infil, runoff, ss, percol, theta;
+    const char* what;
+  } cases[] = {
+      {0.5f, 1.5f, 3.29365516f, 0.369470239f, 0.284330964f, 0.33289659f, 0.284330964f, 0, 0, 0,
+       0.33289659f, "a 3.3 cm layer over a 10.8 cm root zone takes 0.85 cm"},
+      {4, 1.5f, 26.8956318f, 0, 1.5f, 0.324019343f, 1.5f, 0, 0, -0.321269631f, 0.41f,
+       "a 26.9 cm layer: all of it infiltrates, the excess over SM0 - 0.04 drains"},
+      {4, 3, 26.8956318f, 0, 3, 0.324019343f, 1.69989252f, 0.300107479f, 1, -0.521161854f, 0.41f,
+       "beyond the infiltration capacity the storage fills, the rest runs off"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    S.LAI = c.lai;
+    S.PREC[FIRST_DAY] = c.prec;
+    water_balance();
+    const float tol = 2e-6f;
+    EXPECT_NEAR(S.ZEVAP, c.zevap, 1e-6f * c.zevap) << c.what;
+    EXPECT_NEAR(S.EVSA, c.evsa, tol) << c.what;
+    EXPECT_NEAR(S.WSUP, c.wsup, tol) << c.what;
+    EXPECT_NEAR(S.INFIL, c.infil, tol) << c.what;
+    EXPECT_NEAR(S.RUNOFF, c.runoff, tol) << c.what;
+    EXPECT_NEAR(S.SS, c.ss, tol) << c.what;
+    EXPECT_NEAR(S.PERCOL, c.percol, tol) << c.what;
+    EXPECT_NEAR(S.THETA, c.theta, tol) << c.what;
+    if (c.lai > 1) {
+      // The layer is left at the root zone's moisture, theta(200 hPa).
+      EXPECT_NEAR(S.THSURF, c.thsurf, tol) << c.what;
+      EXPECT_FLOAT_EQ(S.WSURF, c.prec) << c.what;
+    }
+  }
+}
+
+// Coarse sand drains a thin wet root zone faster than the zone holds water:
+// at 8.8 hPa the day's percolation would be K0 exp(-ALFA 8.8) = 175 cm
+// against 3.18 cm stored. Only the water down to the floor of 0.01 leaves,
+// with its salt, and the water table rises by that water alone (with the
+// whole 175 cm it would rise to 700 cm above the surface and drown the
+// crop). At 60 hPa the drainage stays within the store. Values from
+// tests/soil/hand_calc.py.
+TEST_F(WaterBalance, DrainageTakesOnlyTheWaterTheRootZoneHolds) {
+  struct Case {
+    float psi, theta0, percol, theta, zt, salt;
+  } cases[] = {
+      {8.8f, 0.317593127f, -3.07592773f, 0.01f, 282.423279f, 40.7316284f},
+      {60, 0.23087284f, -0.134920448f, 0.217380792f, 298.107971f, 384.241302f},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    S.SM0 = 0.36f;  // coarse sand
+    S.GAM = 0.0265f;
+    S.PSImax = 70;
+    S.K0 = 600;
+    S.ALFA = 0.14f;
+    S.AK = 12.7f;
+    S.S0 = 8;
+    S.Ktr = 50;
+    S.CROPDAY = 2;  // no leaves yet, no development today
+    S.DAY = FIRST_DAY + 1;
+    soil_test::weather(FIRST_DAY + 1, 0, 0.6f, 0.5f);
+    S.LAI = 0;
+    S.RELDEV = 0;
+    S.DVR = 0;
+    S.PSI = c.psi;
+    S.PSIOS = 1000;
+    S.PSITOT = S.PSI + S.PSIOS;
+    S.EQRD = 10;
+    S.ROOTD = 10;
+    S.ZT = 300;
+    S.SALT = 400;
+    S.ECSW[1] = S.ECSW[2] = 2;
+    water_balance();
+    SCOPED_TRACE(::testing::Message() << c.psi << " hPa");
+    ASSERT_EQ(S.STOP, 0);
+    ASSERT_EQ(S.EQRD, 10);
+    EXPECT_EQ(S.INFIL, 0);
+    EXPECT_EQ(S.CAPRISE, 0);
+    EXPECT_EQ(S.TRA, 0);
+    EXPECT_NEAR(S.PERCOL, c.percol, 2e-6f * -c.percol);
+    EXPECT_FLOAT_EQ(S.THETA, c.theta);
+    // The root zone's water: the morning's plus the day's flows.
+    EXPECT_NEAR(c.theta0 * S.EQRD + S.CAPRISE + S.PERCOL - S.TRA + S.INFIL, S.THETA * S.EQRD,
+                1e-5f);
+    // The water table rises by the water that left over the drainable pores.
+    EXPECT_NEAR((S.ZT - 300) * (S.SM0 - S.THETA) / 2, S.PERCOL, 1e-5f);
+    EXPECT_NEAR(S.ZT, c.zt, 2e-5f);
+    // The salt leaves with that water at today's soil-solution EC.
+    EXPECT_NEAR(S.SALT, 400 + 2 * S.PERCOL * 58.4f, 1e-3f);
+    EXPECT_NEAR(S.SALT, c.salt, 1e-3f);
+  }
+}
+
 TEST_F(WaterBalance, WetnessDecidesTheTranspiration) {
   // SM0 = 0.45: waterlogged from 0.41, reduced between 0.37 and 0.41.
   struct Case {
