@@ -91,7 +91,7 @@ struct Totals {
          SUBSOIL = 0, LAYER = 0, DSALT = 0;
   float WATERint = 0, SALTint = 0;
   float WATER = 0, SALT = 0;  // at the end of the last day counted
-  float theta_start = 0;  // the moisture the next day starts from
+  float psi_start = 0;  // the suction the next day starts from
   float LAImax = 0;
   double CFWATER = 0;
   int days = 0;
@@ -111,8 +111,8 @@ void add_day(Totals& t, const State& S) {
   ++t.days;
   if (S.PS != verda::Production::PS2) return;
   if (d == 1) {
-    t.theta_start = start_moisture(S, S.PSIint);
-    t.WATERint = t.theta_start * S.ROOTint + S.SSint;
+    t.psi_start = S.PSIint;
+    t.WATERint = start_moisture(S, S.PSIint) * S.ROOTint + S.SSint;
     t.SALTint = S.SALT - S.DSALT;
   }
   t.IRR += S.IRR[d];
@@ -121,13 +121,16 @@ void add_day(Totals& t, const State& S) {
   t.RUNOFF += S.RUNOFF;
   t.PERCOL += S.PERCOL;
   t.CAPRISE += S.CAPRISE;
-  double subsoil = static_cast<double>(t.theta_start) * (S.EQRD - S.EQRDprev);
+  // (Its moisture is needed only while the roots deepen.)
+  double subsoil = 0;
+  if (S.EQRD != S.EQRDprev)
+    subsoil = static_cast<double>(start_moisture(S, t.psi_start)) * (S.EQRD - S.EQRDprev);
   // Roots reaching subsoil that kept its water through the fallow.
   if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100) subsoil += (S.ROOTD - S.ROOTDprev) * S.THFAL;
   t.SUBSOIL += subsoil;
   t.LAYER += S.WSUP * S.DT - S.NETIN * S.DT;
   t.DSALT += S.DSALT;
-  t.theta_start = start_moisture(S, S.PSI);
+  t.psi_start = S.PSI;
   t.WATER = S.THETA * S.EQRD + S.SS;
   t.SALT = S.SALT;
 }
@@ -141,7 +144,7 @@ class Line {
  public:
   void number(float v) {
     *p_++ = ',';
-    p_ = std::to_chars(p_, end_, v).ptr;
+    p_ = put_number(p_, v);
   }
   void empty(int n) {
     for (int i = 0; i < n; ++i) *p_++ = ',';
@@ -155,7 +158,7 @@ class Line {
  private:
   char buffer_[1024];  // 28 fields of at most 16 characters
   char* p_ = buffer_;
-  char* end_ = buffer_ + sizeof buffer_;
+  char* const end_ = buffer_ + sizeof buffer_;
 };
 
 // `year` is the scenario's year, none for a climatological one.
@@ -460,11 +463,16 @@ struct Seasons::Impl {
       m.WTMODE = verda::water_table(mode);
       if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
     }
+    // The dialogue takes the planting day as typed, in double precision.
+    const double plantday = need(s, Key::PLANTDAY).number;
+    if (!verda::answers::planting_day_within(plantday, NDAYS))
+      fail(s, Key::PLANTDAY, "PLANTDAY must lie within 1 to " + number_text(NDAYS) + ", not " +
+                                 shown(need(s, Key::PLANTDAY)));
     if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
       const Key key = *find_key(refusal->name);
       fail(s, key, refusal->reason + ", not " + shown(need(s, key)));
     }
-    m.PLANTDAY = verda::answers::planting_day(m.PLANTDAY);
+    m.PLANTDAY = verda::answers::planting_day(plantday);
     if (ps2) {
       m.ECe = verda::answers::saturation_extract_ec(m.ECe);
       if (const Value* irrigation = s.value(Key::irrigation)) {

@@ -129,6 +129,7 @@ std::vector<Bad> bad_studies() {
       {"--shard without N", d, "--shard 2", "--shard 2: give K/N"},
       {"--jobs 0", d, "--jobs 0", "--jobs"},
       {"no study file", "", "", "bad.toml: cannot open the study file"},
+      {"a folder for the study file", "", "/ --output x", "/: the study file is not a regular file"},
   };
 }
 
@@ -137,7 +138,7 @@ TEST(Program, BadStudyFilesGiveTheirMessageExitTwoAndWriteNothing) {
     SCOPED_TRACE(b.what);
     TempDir dir;
     if (!b.study.empty()) dir.write("bad.toml", b.study);
-    const Result r = study(dir, "bad.toml " + b.args);
+    const Result r = study(dir, (b.args.rfind("/", 0) == 0 ? "" : "bad.toml ") + b.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("verda-study: " + b.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
