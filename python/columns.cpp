@@ -85,14 +85,20 @@ py::dict columns(const std::string& header, std::string_view rows,
   // Every column filled row by row: texts as lists, numbers in arrays.
   enum Kind { text, id, real };
   std::vector<Kind> kind(names.size());
-  std::vector<py::list> texts(names.size());
+  // Texts in numpy arrays of objects: a DataFrame takes them as they stand
+  // (a list it would copy and look through).
+  std::vector<py::array> texts(names.size());
+  std::vector<PyObject**> text_data(names.size());
   std::vector<py::array_t<float>> floats(names.size());
   std::vector<float*> float_data(names.size());
   py::array_t<std::int64_t> ids(n);
   std::int64_t* id_data = ids.mutable_data();
   for (std::size_t c = 0; c < names.size(); ++c) {
     kind[c] = text_columns.count(names[c]) ? text : names[c] == "scenario" ? id : real;
-    if (kind[c] == text) texts[c] = py::list(n);
+    if (kind[c] == text) {
+      texts[c] = py::array(py::dtype("O"), std::vector<py::ssize_t>{n});
+      text_data[c] = static_cast<PyObject**>(texts[c].mutable_data());
+    }
     if (kind[c] == real) {
       floats[c] = py::array_t<float>(n);
       float_data[c] = floats[c].mutable_data();
@@ -110,7 +116,8 @@ py::dict columns(const std::string& header, std::string_view rows,
         case text: {
           PyObject* s = PyUnicode_FromStringAndSize(row[c].data(), static_cast<py::ssize_t>(row[c].size()));
           if (!s) throw py::error_already_set();
-          PyList_SET_ITEM(texts[c].ptr(), r, s);
+          Py_XDECREF(text_data[c][r]);  // what the new array held
+          text_data[c][r] = s;
           break;
         }
         case id: id_data[r] = number<std::int64_t>(row[c], names[c]); break;

@@ -6,10 +6,11 @@ A study of 10,000 PS2 seasons of the example scenario at Seville varied over
 PLANTDAY and ECw, without daily rows and reports, is run
 
 - by `verda-study --jobs N` (N = all cores), a whole process each time;
-- by `run_study(study, client=...)` on a distributed.LocalCluster of one
-  worker process per core with one thread each, already started, then
-  `write_outputs`; the time from the loaded study to the written folder;
-- by `run_study(study, jobs=N)` here, then `write_outputs`.
+- by `run_study(STUDY, jobs=N)` here, then `write_outputs`: from the study
+  file to the written folder, as verda-study;
+- by `run_study(STUDY, client=...)` on a distributed.LocalCluster of one
+  worker process per core with one thread each (started beforehand), then
+  `write_outputs`.
 
 Each is timed `--repeat` times after one warm-up run; the median is
 printed as seasons per second.
@@ -64,10 +65,11 @@ def main():
             subprocess.run([VERDA_STUDY, study_file, "--jobs", str(args.cores), "--no-daily",
                             "--no-reports", "--output", out], check=True, capture_output=True)
 
-        study = verda.load_study(study_file)
-
+        # Each Python run starts from the study file, as verda-study does: it
+        # reads and checks the study, runs it and writes the folder.
         def local():
-            verda.run_study(study, jobs=args.cores, daily=False, reports=False).write_outputs(out)
+            verda.run_study(study_file, jobs=args.cores, daily=False,
+                            reports=False).write_outputs(out)
 
         rows = [("verda-study --jobs %d" % args.cores, timed(cli, args.repeat)),
                 ("run_study(jobs=%d)" % args.cores, timed(local, args.repeat))]
@@ -76,7 +78,7 @@ def main():
                 distributed.Client(cluster) as client:
 
             def on_cluster():
-                verda.run_study(study, client=client, daily=False,
+                verda.run_study(study_file, client=client, daily=False,
                                 reports=False).write_outputs(out)
             rows.append(("run_study(client=LocalCluster(%d x 1 thread))" % args.cores,
                          timed(on_cluster, args.repeat)))
