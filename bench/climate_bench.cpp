@@ -32,8 +32,9 @@ void MetdailyStation(benchmark::State& state) {
 
 void StatfindStationList(benchmark::State& state) {
   in_climba(state, bench::statfind_answers(), statfind::run);
-  state.counters["records"] = statfind::NRECORDS;
-  state.SetItemsProcessed(state.iterations() * statfind::NRECORDS);
+  const auto records = static_cast<std::int64_t>(statfind::S.K) - 1;  // K stops on the terminating record
+  state.counters["records"] = static_cast<double>(records);
+  state.SetItemsProcessed(state.iterations() * records);
 }
 
 }  // namespace

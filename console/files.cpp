@@ -2,7 +2,9 @@
 // item reader and the comma-separated writer.
 #include "console/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -29,6 +31,8 @@ bool directory_exists(const std::string& name) {
   return std::filesystem::is_directory(dir, ec);
 }
 
+}  // namespace
+
 std::string open_fault(int err, const std::string& name) {
   switch (err) {
     case ENOENT: return directory_exists(name) ? "File not found" : "Path not found";
@@ -39,19 +43,27 @@ std::string open_fault(int err, const std::string& name) {
     case ENOSPC: return "Disk full";
     case EISDIR:
     case ENAMETOOLONG:
+    case ELOOP:
+    case ENXIO:
     case EINVAL: return "Bad file name";
     default: return "Device I/O error";
   }
 }
 
+namespace {
+
 std::string write_fault(int err) { return err == ENOSPC ? "Disk full" : "Device I/O error"; }
 
-// Opens `name`, or ends the program with the fault. A name that is empty or
-// holds a character the system refuses in a name (NUL) is a "Bad file name";
-// so is the name of a directory: it names no file that could be read or
-// written item by item (Linux would even open it for reading).
-std::FILE* open_file(const std::string& name, const char* mode) {
+// A name that is empty or holds a character the system refuses in a name
+// (NUL) is a "Bad file name".
+void check_name(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) fatal("Bad file name", name);
+}
+
+// Opens `name` for writing, or ends the program with the fault. The name of
+// a directory is a "Bad file name": it names no file that could be written.
+std::FILE* open_file(const std::string& name, const char* mode) {
+  check_name(name);
   errno = 0;
   std::FILE* f = std::fopen(name.c_str(), mode);
   if (!f) fatal(open_fault(errno, name), name);
@@ -64,6 +76,28 @@ std::FILE* open_file(const std::string& name, const char* mode) {
 }
 
 thread_local const MemoryFiles* served = nullptr;
+
+// Opens `name` for reading, or ends the program with the fault. Only a
+// regular file holds data that end: a directory, a FIFO or a device (which
+// could block the open, or never end) is a "Bad file name". The open does not
+// block (a FIFO without a writer would wait for one); the check comes after.
+std::FILE* open_regular(const std::string& name) {
+  check_name(name);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fatal(open_fault(errno, name), name);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fatal("Bad file name", name);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    fatal("Device I/O error", name);
+  }
+  return f;
+}
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
@@ -99,32 +133,21 @@ void InFile::open(const std::string& name) {
     if (!file_) fatal("Device I/O error", name);
     return;
   }
-  file_ = open_file(name, "rb");
+  file_ = open_regular(name);
 }
 
 void InFile::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   ahead_ = NONE;
+  line_length_ = 0;
 }
 
-// The next byte without taking it; EOF at the physical end and at a byte 26,
-// which stays in place so that the data end there for good. The byte is held
-// in `ahead_` (cheaper than giving it back to the stream).
-int InFile::peek() {
-  if (!file_) return EOF;
-  if (ahead_ == NONE) {
-    ahead_ = getc_unlocked(file_);
-    if (ahead_ == EOF && std::ferror(file_)) fatal("Device I/O error", name_);
-  }
-  return ahead_ == CTRL_Z ? EOF : ahead_;
+void InFile::check_read_error() {
+  if (std::ferror(file_)) fatal("Device I/O error", name_);
 }
 
-int InFile::get() {
-  const int c = peek();
-  if (c != EOF) ahead_ = NONE;
-  return c;
-}
+void InFile::line_too_long() { fatal("Line too long", name_); }
 
 bool InFile::eof() { return peek() == EOF; }
 
@@ -223,6 +246,17 @@ void OutFile::open(const std::string& name, bool eof_marker) {
   name_ = name;
   eof_marker_ = eof_marker;
   file_ = open_file(name, "wb");
+}
+
+void OutFile::attach(int fd, const std::string& name, bool eof_marker) {
+  if (file_) close();
+  name_ = name;
+  eof_marker_ = eof_marker;
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    ::close(fd);
+    fatal("Device I/O error", name);
+  }
 }
 
 void OutFile::write_items(std::initializer_list<Item> items) { write_items(std::vector<Item>(items)); }

@@ -2,6 +2,7 @@
 // comma-separated writer, and the fatal file errors that end a program.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -23,6 +24,16 @@ struct FileError : std::runtime_error {
 };
 
 [[noreturn]] void fatal(std::string fault, std::string file);
+
+// The longest line a file or a typed answer may have, in bytes: far beyond
+// any real line, so that endless input (a file of NUL bytes, /dev/zero as
+// standard input) ends with the fault "Line too long" instead of filling the
+// memory.
+constexpr std::size_t MAX_LINE = std::size_t{1} << 20;
+
+// The fault of a failed open(2) of `name` ("File not found", "Path not
+// found", "Permission denied", ...).
+std::string open_fault(int err, const std::string& name);
 
 // A normal end of a program from inside a dialogue (exit status `status`).
 struct ProgramExit {
@@ -63,7 +74,8 @@ const std::string& served_text(const MemoryFiles& files, const std::string& name
 // comma or line end after it, so eof() is true right after the last item of
 // a file; an empty line left after it is data, and reading an item there runs
 // past the end (line ends before an item are skipped, the data end finds no
-// item). Every failure is thrown as FileError.
+// item). Only a regular file is opened; anything else (a directory, a FIFO, a
+// device) is a "Bad file name". Every failure is thrown as FileError.
 class InFile {
  public:
   InFile() = default;
@@ -89,8 +101,35 @@ class InFile {
   std::string read_line();
 
  private:
-  int peek();
-  int get();
+  // The next byte without taking it; EOF at the physical end and at a byte
+  // 26, which stays in place so that the data end there for good. The byte
+  // is held in `ahead_`. peek() and get() are defined here, so that the item
+  // loops, which call them for every byte, inline them.
+  int peek() {
+    if (ahead_ == NONE) {
+      if (!file_) return EOF;
+      ahead_ = getc_unlocked(file_);
+      if (ahead_ == EOF) check_read_error();
+    }
+    return ahead_ == CTRL_Z ? EOF : ahead_;
+  }
+  int get() {
+    const int c = peek();
+    if (c != EOF) {
+      ahead_ = NONE;
+      count_line(c);
+    }
+    return c;
+  }
+  // Ends the program once a line exceeds MAX_LINE.
+  void count_line(int c) {
+    if (c == '\r' || c == '\n')
+      line_length_ = 0;
+    else if (++line_length_ > MAX_LINE)
+      line_too_long();
+  }
+  void check_read_error();  // "Device I/O error" when the read failed
+  [[noreturn]] void line_too_long();
   void skip_blanks();
   bool take_line_end();
   void start_item();  // blanks and line ends before an item
@@ -101,7 +140,9 @@ class InFile {
   std::string name_;
   int ahead_ = NONE;  // the byte peek() has read and get() has not taken
   int line_ = 1;
+  std::size_t line_length_ = 0;  // bytes taken since the last line end
   static constexpr int NONE = -2;
+  static constexpr int CTRL_Z = 26;
 };
 
 // One item of a comma-separated line: a text (written in double quotes) or a
@@ -128,6 +169,8 @@ class OutFile {
   ~OutFile();
 
   void open(const std::string& name, bool eof_marker);
+  // Writes to the open descriptor `fd` (which the file now owns) under `name`.
+  void attach(int fd, const std::string& name, bool eof_marker);
   void write_items(std::initializer_list<Item> items);
   void write_items(const std::vector<Item>& items);
   void close();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/backends.h"
+#include "console/files.h"
 
 namespace con {
 
@@ -61,11 +62,14 @@ void StreamScreen::newline() { write("\n"); }
 namespace {
 
 // One line from `in` without its line end (LF or CR LF); nullopt at the end
-// of the input.
+// of the input. A line longer than MAX_LINE ends the program.
 std::optional<std::string> get_line(std::FILE* in) {
   std::string line;
   int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+  while ((c = std::getc(in)) != EOF && c != '\n') {
+    if (line.size() == MAX_LINE) fatal("Line too long", "standard input");
+    line += static_cast<char>(c);
+  }
   if (c == EOF && line.empty()) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;

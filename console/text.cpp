@@ -3,14 +3,17 @@
 // Rounding is done on the exact decimal value of the binary number, with a
 // dropped first digit of 5 or more rounding up, so that ties such as the
 // float 10000005 go up, not to the even neighbour as printf's own rounding
-// would do.
+// would do. Nothing here depends on the C locale (std::to_chars and
+// std::from_chars, strtod only in the "C" locale): a host process that sets
+// LC_NUMERIC changes no digit and no point.
 #include "console/text.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,7 +40,7 @@ struct Digits {
 constexpr int GUARD_DIGITS = 10;
 bool undecided(const std::string& rest) { return rest == "5" + std::string(GUARD_DIGITS - 1, '0'); }
 
-// The first `count` significant digits of |value| as printf rounds them, and
+// The first `count` significant digits of |value|, correctly rounded, and
 // the exponent of the first one.
 std::string scientific_digits(double value, int count, int& exp10) {
   std::vector<char> buf(count + 16);
@@ -49,7 +52,9 @@ std::string scientific_digits(double value, int count, int& exp10) {
   all += buf[0];
   const char* p = buf.data() + 2;
   while (*p != 'e') all += *p++;
-  exp10 = std::atoi(p + 1);
+  const char* e = p + 1;
+  if (*e == '+') ++e;  // from_chars reads no "+" sign
+  std::from_chars(e, end, exp10);
   return all;
 }
 
@@ -79,9 +84,8 @@ Digits significant(double value, int keep, int exact_digits) {
 std::string exponent_form(const Digits& d) {
   std::string s(1, d.digits[0]);
   if (d.digits.size() > 1) s += "." + d.digits.substr(1);
-  char e[16];
-  std::snprintf(e, sizeof e, "E%c%02d", d.exp10 < 0 ? '-' : '+', std::abs(d.exp10));
-  return s + e;
+  const int e = std::abs(d.exp10);
+  return s + (d.exp10 < 0 ? "E-" : "E+") + (e < 10 ? "0" : "") + std::to_string(e);
 }
 
 std::string non_finite(double value) {
@@ -116,17 +120,54 @@ std::size_t number_length(std::string_view t) {
   return i;
 }
 
+// The value of a short plain number, the common case of every file, found
+// without converting the text: at most 15 digits and a power of ten of at
+// most 22 are both exact doubles, and their one product or quotient is
+// correctly rounded, as from_chars rounds. False when the text is not such a
+// number.
+bool exact_value(std::string_view t, double& value) {
+  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t i = 0;
+  const bool negative = t[0] == '-';
+  if (t[0] == '+' || t[0] == '-') ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  for (; i < t.size() && is_digit(t[i]); ++i, ++digits) mantissa = mantissa * 10 + (t[i] - '0');
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && is_digit(t[i]); ++i, ++digits, --scale)
+      mantissa = mantissa * 10 + (t[i] - '0');
+  if (i < t.size()) {  // an exponent of at most two digits
+    std::size_t j = i + 1;
+    const bool minus = t[j] == '-';
+    if (t[j] == '+' || t[j] == '-') ++j;
+    if (t.size() - j > 2) return false;
+    int e = 0;
+    for (; j < t.size(); ++j) e = e * 10 + (t[j] - '0');
+    scale += minus ? -e : e;
+  }
+  if (digits > 15 || scale < -22 || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  value = scale < 0 ? m / POWERS[-scale] : m * POWERS[scale];
+  if (negative) value = -value;
+  return true;
+}
+
 // Value of a text that number_length() accepted in full.
 double number_value(std::string_view t) {
+  double value = 0;
+  if (exact_value(t, value)) return value;
   std::string s(t);
   for (char& c : s)
     if (c == 'D' || c == 'd') c = 'E';
-  // from_chars reads no "+" sign and leaves a value out of range to strtod.
+  // from_chars reads no "+" sign and leaves a value out of range to strtod
+  // in the "C" locale, which gives it as +-HUGE_VAL or 0.
   const std::size_t plus = s[0] == '+' ? 1 : 0;
-  double value = 0;
   const auto r = std::from_chars(s.data() + plus, s.data() + s.size(), value);
   if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return value;
-  return std::strtod(s.c_str(), nullptr);  // out of range gives +-HUGE_VAL or 0
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtod_l(s.c_str(), nullptr, c_locale);
 }
 
 }  // namespace
@@ -181,8 +222,9 @@ std::string picture(std::string_view pic, double value) {
   std::string all(buf.data(), end);
   std::size_t dot = all.find('.');
   if (undecided(all.substr(dot + 1 + decimals))) {
-    std::snprintf(buf.data(), buf.size(), "%.*f", EXACT_DIGITS, std::fabs(value));
-    all = buf.data();
+    const auto exact = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                                     std::chars_format::fixed, EXACT_DIGITS).ptr;
+    all.assign(buf.data(), exact);
     dot = all.find('.');
   }
   std::string digits = all.substr(0, dot) + all.substr(dot + 1, decimals);

@@ -1,6 +1,7 @@
 // The CLIMBA data set: the station list STATIONS and the monthly parameter
 // files PAR01 ... PAR08, read item by item (a record is found by counting
-// items, not lines), and the lookup of one station by its record number.
+// items, not lines), the lookup of one station by its record number, and the
+// whole data set read into memory once. Nothing here uses the screen.
 //
 //   RNO     record number, the key of a station (compared as float, exactly)  -
 //   SLABEL  label of a station, copied but never interpreted                   -
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/files.h"
 
@@ -39,24 +41,65 @@ struct Monthly {
   std::string NOTE;                 // read and ignored
 };
 
-// The next whole record of an open file. Reading past the end of the data is
-// the fatal error "Input past end of file".
-Station read_station(con::InFile& file);
-Monthly read_monthly(con::InFile& file);
+// The records of one CLIMBA file, read in order. Reading past the end of the
+// data is the fatal error "Input past end of file". The numbers the tools
+// use (RNO, LAT, LON, ALT, the twelve VALUEs) must be finite as floats and a
+// latitude must lie within -90 ... 90: otherwise the program ends with a
+// fault naming the item and the record, e.g. "LAT of record 7 is not a
+// finite number: STATIONS", "LAT 91 of record 7 outside -90 to 90: STATIONS".
+class RecordFile {
+ public:
+  explicit RecordFile(const std::string& name) : in_(name) {}
+  const std::string& name() const { return in_.name(); }
+  bool eof() { return in_.eof(); }
+  Station station();
+  Monthly monthly();
+  void close() { in_.close(); }
+
+ private:
+  void check_number(const std::string& item, float value);
+  void check_record_number(float RNO);
+  std::string current() const;  // "record 7"
+  con::InFile in_;
+  float RNO_ = 0;               // of the record read last
+  long records_ = 0;            // records read so far
+};
 
 // Looks up the first record numbered RECNO. The record last read is left in
 // `record` whatever the outcome: the match, the terminating record, or the
 // last record of a file that ends without either (which counts as found).
 // False when the record last read is the terminating record.
-bool lookup_station(float RECNO, Station& record);                       // STATIONS
+bool lookup_station(float RECNO, Station& record, const std::string& file = "STATIONS");
 bool lookup_monthly(const std::string& file, float RECNO, Monthly& record);  // PARnn
+
+// Every record of a file, read to its end (the terminating record included,
+// and anything after it).
+std::vector<Station> read_stations(const std::string& file);
+std::vector<Monthly> read_monthly_file(const std::string& file);
+
+// The lookup above on records held in memory, with the same outcome as on
+// the file they were read from. `records` holds at least one record (a file
+// always does).
+bool find_station(const std::vector<Station>& records, float RECNO, Station& record);
+bool find_monthly(const std::vector<Monthly>& records, float RECNO, Monthly& record);
+
+// The files METDAILY reads, read once: STATIONS and the six parameter files
+// it uses, from `directory` (empty: the current one). Faults name the file
+// with the directory.
+struct DataSet {
+  std::vector<Station> STATIONS;
+  std::vector<Monthly> PAR01, PAR03, PAR04, PAR05, PAR07, PAR08;
+  // The records of parameter file `file` ("PAR01" ... "PAR08").
+  const std::vector<Monthly>& parameter(const std::string& file) const;
+};
+DataSet read_data_set(const std::string& directory = {});
+
+// The names of the data set's files, PAR02 included: no program may write
+// over them.
+const std::vector<std::string>& data_set_files();
 
 // The question asked after a failed lookup in `file` (STATIONS, PAR01, PAR03,
 // PAR04, PAR05, PAR07, PAR08).
 std::string not_found_question(const std::string& file);
-
-// Asks the not-found question of `file`. "N" or "n" ends the program at once
-// with status 0 (con::ProgramExit); every other answer returns.
-void continue_or_stop(const std::string& file);
 
 }  // namespace climba

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/files.h"
+#include "console/replacing_file.h"
 #include "console/text.h"
 #include "converter/metdaily.h"
-#include "converter/replacing_file.h"
 
 namespace metdaily {
 namespace {
@@ -30,17 +30,17 @@ bool reads_back(float v) {
   return std::isfinite(v) && static_cast<float>(con::text_to_number(con::number_form(v))) == v;
 }
 
-void refuse(const std::string& what) { con::fatal(what + " cannot be written", S.OUTFILE); }
-
 }  // namespace
 
-void write_daily_file() {
+std::vector<std::vector<con::Item>> daily_lines(State& S, const std::string& file) {
   static const char* const names[] = {"day", "TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
+  auto refuse = [&](const std::string& what) { con::fatal(what + " cannot be written", file); };
   for (float v : {S.LAT, S.LON, S.ALT})
     if (!std::isfinite(v)) refuse("The station's position");
 
   auto& d = S.day;
   std::vector<std::vector<con::Item>> lines;
+  lines.push_back({S.SNAME, S.LAT, S.LON, S.ALT});
   for (int J = 1; J <= NDAYS; ++J) {
     d.E0[J] = evaporation_written(d.E0[J]);
     d.ET0[J] = evaporation_written(d.ET0[J]);
@@ -54,9 +54,18 @@ void write_daily_file() {
     }
     lines.push_back(std::move(line));
   }
+  return lines;
+}
 
-  climba::ReplacingFile out(S.OUTFILE, true);
-  out.write_items({S.SNAME, S.LAT, S.LON, S.ALT});
+std::string daily_file_text(State& S, const std::string& file) {
+  std::string text;
+  for (const auto& line : daily_lines(S, file)) text += con::csv_line(line) + "\r\n";
+  return text + '\x1a';
+}
+
+void write_daily_file(State& S, const std::string& file, const std::vector<std::string>& inputs) {
+  const auto lines = daily_lines(S, file);
+  con::ReplacingFile out(file, true, inputs);
   for (const auto& line : lines) out.write_items(line);
   out.commit();
 }

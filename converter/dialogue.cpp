@@ -33,112 +33,69 @@ void banner() {
   con::println();
 }
 
-// The question after a failed lookup; it begins right after an open row and
-// ends its own line.
-void not_found(const std::string& file) {
-  climba::continue_or_stop(file);
-  S.row_open = false;
-}
-
-void station() {
-  climba::Station st;
-  const bool found = climba::lookup_station(S.RECNO, st);
-  S.SNAME = st.SNAME;
-  S.LAT = st.LAT;
-  S.LON = st.LON;
-  S.ALT = st.ALT;
-  if (!found) return not_found("STATIONS");
-  con::print(S.SNAME);
-  con::print(",");
-  con::print_number(S.LAT);
-  con::print(",");
-  con::print_number(S.LON);
-  con::print(",");
-  con::println_number(S.ALT);
-}
-
-// Looks up RECNO in a parameter file; its twelve values go to `table`, also
-// those of the terminating record when the lookup fails.
-bool element(const std::string& file, MonthTable& table) {
-  climba::Monthly record;
-  const bool found = climba::lookup_monthly(file, S.RECNO, record);
-  table = record.VALUE;
-  if (!found) not_found(file);
-  return found;
-}
-
-// A row of monthly values: the label and twelve fields of "###.##", 77
-// columns without a line end. On the 80-column screen a following label
-// would not fit into the 3 columns left and starts on a new line; the line
-// is ended here so that every back end shows it so.
-template <class Convert>
-void row(const char* label, const MonthTable& values, Convert convert) {
-  if (S.row_open) con::println();
-  con::print(label);
-  for (int m = 1; m <= 12; ++m) {
-    convert(m);
-    con::print_picture("###.##", values[m]);
+// The dialogue's steps: the lookups in the files, the station's line, the
+// rows of monthly values and the not-found questions.
+class OnScreen : public Steps {
+ public:
+  bool station(float RECNO, climba::Station& record) override {
+    return climba::lookup_station(RECNO, record);
   }
-  S.row_open = true;
-}
-
-void no_conversion(int) {}
-
-void sunshine(int m) {
-  mid_month_sun(m);
-  day_length(m);
-}
-
-// The quantities that do not come from a missing file are still derived:
-// TMEAN and ES from the temperatures, DL from the latitude.
-void without_vapour_pressure() {
-  for (int m = 1; m <= 12; ++m) mean_temperature(m);
-}
-
-void without_sunshine() {
-  S.CUMD = 0;
-  for (int m = 1; m <= 12; ++m) {
-    mid_month_sun(m);
-    astronomical_day_length(m);
+  bool monthly(const std::string& file, float RECNO, climba::Monthly& record) override {
+    return climba::lookup_monthly(file, RECNO, record);
   }
-}
 
-void parameter_files() {
-  auto& t = S.month;
-  if (element("PAR03", t.TMAX)) row("TMAX:", t.TMAX, no_conversion);
-  if (element("PAR04", t.TMIN)) row("TMIN:", t.TMIN, no_conversion);
-  if (element("PAR01", t.PREC)) row("PREC:", t.PREC, precipitation);
-  if (element("PAR05", t.VPA))
-    row("RHA :", t.RHA, humidity);
-  else
-    without_vapour_pressure();
-  if (element("PAR07", t.WIND)) row("WIND:", t.WIND, no_conversion);
-  if (element("PAR08", t.SUNH)) {
-    S.CUMD = 0;
-    row("SUNH:", t.SUNH, sunshine);
-  } else {
-    without_sunshine();
+  void station_found(const State& st) override {
+    con::print(st.SNAME);
+    con::print(",");
+    con::print_number(st.LAT);
+    con::print(",");
+    con::print_number(st.LON);
+    con::print(",");
+    con::println_number(st.ALT);
   }
-}
+
+  // The question begins right after an open row and ends its own line.
+  void not_found(const std::string& file) override {
+    continue_or_stop(file);
+    row_open = false;
+  }
+
+  // A row of monthly values: the label and twelve fields of "###.##", 77
+  // columns without a line end. On the 80-column screen a following label
+  // would not fit into the 3 columns left and starts on a new line; the line
+  // is ended here so that every back end shows it so.
+  void row_begun(const char* label) override {
+    if (row_open) con::println();
+    con::print(label);
+    row_open = true;
+  }
+  void month_done(const MonthTable& values, int m) override { con::print_picture("###.##", values[m]); }
+
+  // A row is left open at column 78.
+  bool row_open = false;
+};
 
 }  // namespace
+
+void continue_or_stop(const std::string& file) {
+  const std::string answer = con::ask_text(climba::not_found_question(file));
+  if (answer == "N" || answer == "n") throw con::ProgramExit{0};
+}
 
 void run() {
   S = State{};
   banner();
   S.RECNO = static_cast<float>(con::ask_number("    SPECIFY THE RECORD NUMBER OF THE SITE: "));
   con::println();
-  fill_month_lengths();
-  station();
-  parameter_files();
+  OnScreen steps;
+  monthly_tables(S, steps);
   con::println();
-  S.row_open = false;
-  evaporation();
-  interpolation();
+  daily_series(S);
   con::println();
   con::println();
-  S.OUTFILE = con::ask_text("   SPECIFY FILE TO STORE DAILY DATA (drv:name.ext): ");
-  write_daily_file();
+  const std::string file = con::ask_text("   SPECIFY FILE TO STORE DAILY DATA (drv:name.ext): ");
+  // The data set is not to be written over.
+  write_daily_file(S, file, climba::data_set_files());
 }
 
 }  // namespace metdaily

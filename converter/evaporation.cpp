@@ -26,7 +26,7 @@ constexpr float SOLC = 1353;
 
 }  // namespace
 
-void penman(int m) {
+void penman(State& S, int m) {
   const auto& t = S.month;
   Penman& p = S.pen;
   const float TMEAN = t.TMEAN[m], DL = t.DL[m];
@@ -77,15 +77,15 @@ void penman(int m) {
   // cm per day, cut down to whole hundredths of a millimetre
   S.month.E0[m] = std::floor(p.E0mm * 100) / 1000;
   S.month.ET0[m] = std::floor(p.ET0mm * 100) / 1000;
-  require_finite(m, "E0", S.month.E0[m]);
-  require_finite(m, "ET0", S.month.ET0[m]);
+  require_finite(S, m, "E0", S.month.E0[m]);
+  require_finite(S, m, "ET0", S.month.ET0[m]);
 }
 
-void evaporation() {
+void evaporation(State& S) {
   S.CUMD = 0;
   for (int m = 1; m <= 12; ++m) {
-    mid_month_sun(m);
-    penman(m);
+    mid_month_sun(S, m);
+    penman(S, m);
   }
 }
 

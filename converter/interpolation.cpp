@@ -14,19 +14,18 @@ struct Element {
 };
 
 // 1st to 15th of month I: on the line from the 15th of IPREV.
-float first_part(const MonthTable& v, int I, int IPREV, int D) {
-  const MonthTable& MDAYS = S.month.MDAYS;
+float first_part(const MonthTable& MDAYS, const MonthTable& v, int I, int IPREV, int D) {
   return v[IPREV] + (v[I] - v[IPREV]) * (MDAYS[IPREV] - 15 + D) / MDAYS[IPREV];
 }
 
 // 16th to the end of month I: on the line to the 15th of INEXT.
-float second_part(const MonthTable& v, int I, int INEXT, int D) {
-  return v[I] + (v[INEXT] - v[I]) / S.month.MDAYS[I] * D;
+float second_part(const MonthTable& MDAYS, const MonthTable& v, int I, int INEXT, int D) {
+  return v[I] + (v[INEXT] - v[I]) / MDAYS[I] * D;
 }
 
 }  // namespace
 
-void interpolation() {
+void interpolation(State& S) {
   auto& t = S.month;
   MonthTable R{};   // precipitation per day
   for (int m = 1; m <= 12; ++m) R[m] = t.PREC[m] / t.MDAYS[m];
@@ -42,12 +41,12 @@ void interpolation() {
     const int INEXT = I == 12 ? 1 : I + 1;
     for (int D = 1; D <= 15; ++D) {
       S.IDAY = S.IDAY + 1;
-      for (const Element& e : elements) (*e.day)[S.IDAY] = first_part(*e.month, I, IPREV, D);
+      for (const Element& e : elements) (*e.day)[S.IDAY] = first_part(t.MDAYS, *e.month, I, IPREV, D);
     }
     const int rest = static_cast<int>(t.MDAYS[I]) - 15;
     for (int D = 1; D <= rest; ++D) {
       S.IDAY = S.IDAY + 1;
-      for (const Element& e : elements) (*e.day)[S.IDAY] = second_part(*e.month, I, INEXT, D);
+      for (const Element& e : elements) (*e.day)[S.IDAY] = second_part(t.MDAYS, *e.month, I, INEXT, D);
     }
   }
 }

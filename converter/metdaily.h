@@ -1,7 +1,9 @@
 // METDAILY: the long-term monthly means of one CLIMBA station turned into a
-// daily weather file of 365 days. All quantities live in one state struct
-// with one instance `S` (tests reset it with `S = State{}`); the procedures
-// work on it and are called in a fixed order by run().
+// daily weather file of 365 days. All quantities of one station live in one
+// State; the procedures take the state they work on and use neither the
+// screen nor anything global, so that a caller may compute many stations at
+// once (daily_year() on a data set read once). The dialogue, run(), keeps
+// its own state and shows the steps as they are done.
 //
 // Station (from STATIONS)
 //   RECNO   record number typed by the user                              -
@@ -44,6 +46,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "console/files.h"
+#include "converter/climba.h"
 
 namespace metdaily {
 
@@ -77,47 +83,104 @@ struct State {
   Penman pen;
   Daily day;
   int IDAY = 0;
-  std::string OUTFILE;       // the daily weather file as typed
-  // A row of monthly values is left open at column 78: the next label starts
-  // on a new line (it would not fit into the 3 columns left).
-  bool row_open = false;
 };
-
-extern State S;
 
 // Circle constant as the model uses it everywhere.
 constexpr float PI = 3.14159f;
 
+// ---- Procedures --------------------------------------------------------------------
+
 // Month table.
-void fill_month_lengths();
+void fill_month_lengths(State& S);
 
 // CUMD advanced by month m; MIDDAY, DECL, SSPROD, CCPROD, SCRATIO of month m.
-void mid_month_sun(int m);
+void mid_month_sun(State& S, int m);
 
 // Conversions done month by month while a file's row is shown.
-void precipitation(int m);         // PREC mm -> cm per month
-void humidity(int m);              // TMEAN, ES, RHA
-void mean_temperature(int m);      // TMEAN and ES only (PAR05 missing)
-void day_length(int m);            // DL, SUNH % -> h/d
-void astronomical_day_length(int m);   // DL only (PAR08 missing)
+void precipitation(State& S, int m);             // PREC mm -> cm per month
+void humidity(State& S, int m);                  // TMEAN, ES, RHA
+void mean_temperature(State& S, int m);          // TMEAN and ES only (PAR05 missing)
+void day_length(State& S, int m);                // DL, SUNH % -> h/d
+void astronomical_day_length(State& S, int m);   // DL only (PAR08 missing)
 
-// Penman E0 and ET0 of month m (after mid_month_sun(m)).
-void penman(int m);
+// Penman E0 and ET0 of month m (after mid_month_sun(S, m)).
+void penman(State& S, int m);
 // Penman E0 and ET0 of every month, after the last parameter file.
-void evaporation();
+void evaporation(State& S);
 
 // Monthly tables to the 365 daily series.
-void interpolation();
+void interpolation(State& S);
 
-// Rounding of the daily values and the daily weather file (S.OUTFILE).
-void write_daily_file();
+// Stops the program (fatal, non-zero exit) when a value of month m is not a
+// finite number: nothing of the kind may reach the file.
+void require_finite(const State& S, int m, const char* name, float value);
+
+// ---- From a record number to the daily year ----------------------------------------
+
+// Where the records come from and who follows the steps: the dialogue reads
+// the files and shows the rows, a caller with the data set in memory looks
+// the records up there.
+class Steps {
+ public:
+  virtual ~Steps() = default;
+  // The lookups of one record (see climba::lookup_station).
+  virtual bool station(float RECNO, climba::Station& record) = 0;
+  virtual bool monthly(const std::string& file, float RECNO, climba::Monthly& record) = 0;
+  // The station was found; its name and position are in S.
+  virtual void station_found(const State&) {}
+  // RECNO is not in `file`; returning goes on ("continue").
+  virtual void not_found(const std::string&) {}
+  // A found file's row, labelled `label`, begins; then month m of it has
+  // been converted, and values[m] is its value to show.
+  virtual void row_begun(const char* /*label*/) {}
+  virtual void month_done(const MonthTable& /*values*/, int /*m*/) {}
+};
+
+// The station of S.RECNO and the six parameter files in the program's order
+// (PAR03, PAR04, PAR01, PAR05, PAR07, PAR08), each file's conversion done
+// month by month. A file without the record leaves the terminating record's
+// values in its table, unconverted; what does not come from that file is
+// still derived (TMEAN and ES without PAR05, DL without PAR08).
+void monthly_tables(State& S, Steps& steps);
+// Evaporation of every month and the interpolation to days.
+void daily_series(State& S);
+
+// One station's daily year from a data set read once: what METDAILY computes
+// for record RECNO, with "continue" as the answer to every missing record;
+// `missing` names the files without it (STATIONS, PARnn), in the order
+// looked up. Faults (a month that cannot be computed) are thrown as
+// con::FileError.
+struct Year {
+  State S;
+  std::vector<std::string> missing;
+};
+Year daily_year(const climba::DataSet& data, float RECNO);
+
+// ---- The daily weather file ---------------------------------------------------------
+
+// The lines of the daily weather file: the header and the 365 days, their
+// values cut down to the decimals the file carries (the rounded E0 and ET0
+// replace the daily values held in S). A value that is not finite or would
+// not read back as written is the fault "<what> cannot be written" on `file`.
+std::vector<std::vector<con::Item>> daily_lines(State& S, const std::string& file);
+// The file's bytes exactly as write_daily_file() writes them (CR LF line
+// ends, a byte 26 at the end).
+std::string daily_file_text(State& S, const std::string& file);
+// Writes the file `file`, replacing a file of that name once complete; it may
+// not be one of the files in `inputs`.
+void write_daily_file(State& S, const std::string& file, const std::vector<std::string>& inputs = {});
+
+// ---- The dialogue -------------------------------------------------------------------
+
+// The state of the dialogue's station, for tests to look at after run().
+extern State S;
+
+// Asks the not-found question of `file`. "N" or "n" ends the program at once
+// with status 0 (con::ProgramExit); every other answer returns.
+void continue_or_stop(const std::string& file);
 
 // The whole program: banner, record number, lookups with their rows,
 // evaporation, interpolation, file name, file.
 void run();
-
-// Stops the program (fatal, non-zero exit) when a value of month m is not a
-// finite number: nothing of the kind may reach the file.
-void require_finite(int m, const char* name, float value);
 
 }  // namespace metdaily

@@ -24,20 +24,20 @@ std::string shown(float v) {
 
 }  // namespace
 
-void require_finite(int m, const char* name, float value) {
+void require_finite(const State& S, int m, const char* name, float value) {
   if (std::isfinite(value)) return;
   con::fatal(std::string(name) + " of month " + std::to_string(m) + " cannot be computed (TMEAN " +
                  shown(S.month.TMEAN[m]) + ")",
              "record " + con::number_form(S.RECNO));
 }
 
-void fill_month_lengths() {
+void fill_month_lengths(State& S) {
   for (int m = 1; m <= 12; ++m) S.month.MDAYS[m] = 31;
   S.month.MDAYS[2] = 28;
   for (int m : {4, 6, 9, 11}) S.month.MDAYS[m] = 30;
 }
 
-void mid_month_sun(int m) {
+void mid_month_sun(State& S, int m) {
   S.CUMD = S.CUMD + S.month.MDAYS[m];
   S.MIDDAY = S.CUMD - 15;
   S.DECL = -23.45f * std::cos((2 * S.MIDDAY + 20) * PI / 365);
@@ -48,27 +48,27 @@ void mid_month_sun(int m) {
   S.SCRATIO = std::clamp(S.SSPROD / S.CCPROD, -1.0f, 1.0f);
 }
 
-void precipitation(int m) {
+void precipitation(State& S, int m) {
   S.month.PREC[m] = S.month.PREC[m] / 10;
-  require_finite(m, "PREC", S.month.PREC[m]);
+  require_finite(S, m, "PREC", S.month.PREC[m]);
 }
 
-void mean_temperature(int m) {
+void mean_temperature(State& S, int m) {
   auto& t = S.month;
   t.TMEAN[m] = (t.TMAX[m] + t.TMIN[m]) / 2;
   t.ES[m] = 6.11f * std::exp(17.4f * t.TMEAN[m] / (t.TMEAN[m] + 239));
-  require_finite(m, "TMEAN", t.TMEAN[m]);
-  require_finite(m, "ES", t.ES[m]);
+  require_finite(S, m, "TMEAN", t.TMEAN[m]);
+  require_finite(S, m, "ES", t.ES[m]);
 }
 
-void humidity(int m) {
+void humidity(State& S, int m) {
   auto& t = S.month;
-  mean_temperature(m);
+  mean_temperature(S, m);
   t.RHA[m] = std::floor(100 * t.VPA[m] / t.ES[m]) / 100;
-  require_finite(m, "RHA", t.RHA[m]);
+  require_finite(S, m, "RHA", t.RHA[m]);
 }
 
-void astronomical_day_length(int m) {
+void astronomical_day_length(State& S, int m) {
   float& DL = S.month.DL[m];
   if (S.SCRATIO >= 1) {
     DL = 24;
@@ -79,13 +79,13 @@ void astronomical_day_length(int m) {
     const float asin = std::atan(S.SCRATIO / std::sqrt(1 - S.SCRATIO * S.SCRATIO));
     DL = 12 * (PI + 2 * asin) / PI;
   }
-  require_finite(m, "DL", DL);
+  require_finite(S, m, "DL", DL);
 }
 
-void day_length(int m) {
-  astronomical_day_length(m);
+void day_length(State& S, int m) {
+  astronomical_day_length(S, m);
   S.month.SUNH[m] = S.month.SUNH[m] * S.month.DL[m] / 100;
-  require_finite(m, "SUNH", S.month.SUNH[m]);
+  require_finite(S, m, "SUNH", S.month.SUNH[m]);
 }
 
 }  // namespace metdaily

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!got.empty() && before_end.find(got) == std::string_view::npos) fuzz::fail("item not in the data:", got);
     }
   } catch (const con::FileError& e) {
-    if (e.fault != "Input past end of file") fuzz::fail("unexpected fault:", e.fault);
+    if (e.fault != "Input past end of file" && e.fault != "Line too long") fuzz::fail("unexpected fault:", e.fault);
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/files.h"
-#include "converter/replacing_file.h"
+#include "console/replacing_file.h"
 
 namespace statfind {
 
@@ -27,10 +27,6 @@ void ask_range(int row, const char* prompt, float& lo, float& hi) {
 
 }  // namespace
 
-bool inside(const climba::Station& s) {
-  return s.LAT >= S.LATMIN && s.LAT < S.LATMAX && s.LON >= S.LONMIN && s.LON < S.LONMAX;
-}
-
 void banner() {
   static const char* const lines[] = {
       "**********************************************************************",
@@ -52,25 +48,27 @@ void banner() {
 }
 
 void ask_box() {
-  ask_range(15, "GIVE MINIMUM AND MAXIMUM LATITUDES IN DEGREES: ", S.LATMIN, S.LATMAX);
+  ask_range(15, "GIVE MINIMUM AND MAXIMUM LATITUDES IN DEGREES: ", S.box.LATMIN, S.box.LATMAX);
   con::println();
-  ask_range(16, "GIVE MINIMUM AND MAXIMUM LONGITUDES IN DEGREES: ", S.LONMIN, S.LONMAX);
+  ask_range(16, "GIVE MINIMUM AND MAXIMUM LONGITUDES IN DEGREES: ", S.box.LONMIN, S.box.LONMAX);
   con::println();
   con::println();
 }
 
 void select_stations() {
-  con::InFile stations("STATIONS");
+  climba::RecordFile stations("STATIONS");
   // Written beside its final name and put in place once complete, so that a
-  // failed run leaves an earlier STATFIND.DAT as it was.
-  climba::ReplacingFile out("STATFIND.DAT", false);
-  for (S.K = 1; S.K <= NRECORDS; S.K = S.K + 1) {
-    S.record = climba::read_station(stations);
+  // failed run leaves an earlier STATFIND.DAT as it was; never over the
+  // station list itself.
+  con::ReplacingFile out("STATFIND.DAT", false, {"STATIONS"});
+  for (S.K = 1;; S.K = S.K + 1) {
+    S.record = stations.station();
+    if (S.record.RNO == climba::TERMINATOR) break;
     con::locate(20, 7);
     con::print("Number of stations checked: ");
     con::println_number(S.K);
     const climba::Station& r = S.record;
-    if (inside(r)) {
+    if (inside(S.box, r)) {
       out.write_items({r.RNO, r.SLABEL, r.LAT, r.LON, r.ALT, r.SNAME});
       S.NSEL = S.NSEL + 1;
     }

@@ -21,8 +21,16 @@ using DayArray = std::array<float, DAYS>;
 constexpr int MAXDEV = 20;
 using DevTable = std::array<float, MAXDEV + 1>;
 
-// A day number used as an index: nearest whole number, halves to even.
-inline int ix(float day) { return static_cast<int>(std::nearbyint(day)); }
+// A day number used as an index: nearest whole number, halves to even (as
+// nearbyint in the default rounding mode, without a library call: adding
+// 2^23, where the spacing of floats is 1, rounds to a whole number).
+inline int ix(float day) {
+  constexpr float WHOLE = 8388608.0f;  // 2^23: every float from here on is whole
+  const float a = std::fabs(day);
+  if (!(a < WHOLE)) return static_cast<int>(day);
+  const float r = (a + WHOLE) - WHOLE;
+  return static_cast<int>(day < 0 ? -r : r);
+}
 
 // Production situation: biophysical (PS1) or water-limited (PS2).
 enum class Production { PS1, PS2 };
@@ -100,6 +108,7 @@ struct Management : Irrigation {
 struct Constants {
   float PI = 0, RAD = 0, Q10 = 0, DT = 0, SALTFAC = 0, LHVAP = 0, SIGMA = 0;
   float REFL = 0, EFF = 0, HTC = 0, DMinit = 0;
+  float THFAL = 0;  // moisture at 1000 hPa, of the subsoil kept through a fallow
 };
 
 // ---- What carries over from day to day -------------------------------------
@@ -163,7 +172,7 @@ struct Rates {
   float NETIN = 0, WSURF = 0, WSUP = 0, INFCAP = 0;
   float SSFLOW = 0, RUNOFF = 0, INFIL = 0, CAPRISE = 0, PERCOL = 0;
   float RPLANT = 0, RSOIL = 0, TRW = 0, TRA = 0;
-  float DTHETA = 0, THFAL = 0, DZT = 0;
+  float DTHETA = 0, DZT = 0;
   float ECsw = 0, SALTIRR = 0, SALTPERC = 0, SALTCAP = 0, SALTEXT = 0, DSALT = 0;
 };
 

@@ -1,14 +1,26 @@
 #include "study/numbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace study {
 
+// A whole number below 100000 in magnitude has no shorter form than its
+// digits, so it is written as an integer, several times faster (most daily
+// values are 0 or a day number). Minus zero keeps its sign.
+char* put_number(char* p, float value) {
+  if (value > -100000 && value < 100000) {
+    const int whole = static_cast<int>(value);
+    if (static_cast<float>(whole) == value && !(whole == 0 && std::signbit(value)))
+      return std::to_chars(p, p + 16, whole).ptr;
+  }
+  return std::to_chars(p, p + 16, value).ptr;
+}
+
 void append_number(std::string& out, float value) {
-  char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, r.ptr);
+  char buffer[16];
+  out.append(buffer, put_number(buffer, value));
 }
 
 std::string number_text(float value) {

@@ -9,6 +9,8 @@ namespace study {
 
 // The shortest decimal form that reads back as the same float (1.5, 0.05,
 // 113, 1e-05): std::to_chars, which does not depend on the C locale.
+// put_number() writes it at `p` (room for 16 characters) and returns its end.
+char* put_number(char* p, float value);
 void append_number(std::string& out, float value);
 std::string number_text(float value);
 

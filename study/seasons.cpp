@@ -85,7 +85,7 @@ struct Totals {
          SUBSOIL = 0, LAYER = 0, DSALT = 0;
   float WATERint = 0, SALTint = 0;
   float WATER = 0, SALT = 0;  // at the end of the last day counted
-  float theta_start = 0;  // the moisture the next day starts from
+  float psi_start = 0;  // the suction the next day starts from
   float LAImax = 0;
   double CFWATER = 0;
   int days = 0;
@@ -105,8 +105,8 @@ void add_day(Totals& t, const State& S) {
   ++t.days;
   if (S.PS != verda::Production::PS2) return;
   if (d == 1) {
-    t.theta_start = start_moisture(S, S.PSIint);
-    t.WATERint = t.theta_start * S.ROOTint + S.SSint;
+    t.psi_start = S.PSIint;
+    t.WATERint = start_moisture(S, S.PSIint) * S.ROOTint + S.SSint;
     t.SALTint = S.SALT - S.DSALT;
   }
   t.IRR += S.IRR[d];
@@ -115,13 +115,16 @@ void add_day(Totals& t, const State& S) {
   t.RUNOFF += S.RUNOFF;
   t.PERCOL += S.PERCOL;
   t.CAPRISE += S.CAPRISE;
-  double subsoil = static_cast<double>(t.theta_start) * (S.EQRD - S.EQRDprev);
+  // (Its moisture is needed only while the roots deepen.)
+  double subsoil = 0;
+  if (S.EQRD != S.EQRDprev)
+    subsoil = static_cast<double>(start_moisture(S, t.psi_start)) * (S.EQRD - S.EQRDprev);
   // Roots reaching subsoil that kept its water through the fallow.
   if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100) subsoil += (S.ROOTD - S.ROOTDprev) * S.THFAL;
   t.SUBSOIL += subsoil;
   t.LAYER += S.WSUP * S.DT - S.NETIN * S.DT;
   t.DSALT += S.DSALT;
-  t.theta_start = start_moisture(S, S.PSI);
+  t.psi_start = S.PSI;
   t.WATER = S.THETA * S.EQRD + S.SS;
   t.SALT = S.SALT;
 }
@@ -135,7 +138,7 @@ class Line {
  public:
   void number(float v) {
     *p_++ = ',';
-    p_ = std::to_chars(p_, end_, v).ptr;
+    p_ = put_number(p_, v);
   }
   void empty(int n) {
     for (int i = 0; i < n; ++i) *p_++ = ',';
@@ -149,7 +152,7 @@ class Line {
  private:
   char buffer_[1024];  // 28 fields of at most 16 characters
   char* p_ = buffer_;
-  char* end_ = buffer_ + sizeof buffer_;
+  char* const end_ = buffer_ + sizeof buffer_;
 };
 
 void daily_row(std::string& out, std::int64_t id, float year, const State& S) {
@@ -246,9 +249,13 @@ struct Seasons::Impl {
 
   explicit Impl(const Study& s) : study(s) {}
 
+  // The message names the scenario and the key (unless the text starts with
+  // it) at the position of the key's value.
   [[noreturn]] void fail(const Scenario& s, Key key, const std::string& what) const {
     const Value* v = s.value(key);
-    throw ScenarioError(study.located(v ? v->at : s.at, study.where(s) + ": " + what), key, s.id);
+    const std::string name = name_of(key);
+    const std::string text = what.rfind(name, 0) == 0 ? what : name + ": " + what;
+    throw ScenarioError(study.located(v ? v->at : s.at, study.where(s) + ": " + text), key, s.id);
   }
 
   const Value& need(const Scenario& s, Key key) const {
@@ -442,11 +449,16 @@ struct Seasons::Impl {
       m.WTMODE = verda::water_table(mode);
       if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
     }
+    // The dialogue takes the planting day as typed, in double precision.
+    const double plantday = need(s, Key::PLANTDAY).number;
+    if (!verda::answers::planting_day_within(plantday, NDAYS))
+      fail(s, Key::PLANTDAY, "PLANTDAY must lie within 1 to " + number_text(NDAYS) + ", not " +
+                                 shown(need(s, Key::PLANTDAY)));
     if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
       const Key key = *find_key(refusal->name);
       fail(s, key, refusal->reason + ", not " + shown(need(s, key)));
     }
-    m.PLANTDAY = verda::answers::planting_day(m.PLANTDAY);
+    m.PLANTDAY = verda::answers::planting_day(plantday);
     if (ps2) {
       m.ECe = verda::answers::saturation_extract_ec(m.ECe);
       if (const Value* irrigation = s.value(Key::irrigation)) {
@@ -561,26 +573,57 @@ std::string stop_message(const verda::Page& page) {
 
 }  // namespace
 
+namespace {
+
+// The numbers of a summary row, from NCYCLE on.
+void summary_numbers(Row& row, const Totals& t, const State& S, float year) {
+  const int last = t.days;  // the last crop day whose records exist
+  row.number(S.CROPDAY);
+  row.number(S.DAY);
+  row.number(year + S.NEWYEAR);
+  row.number(t.LAImax);
+  for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
+                  S.SSODAY[last], S.TDMDAY[last]})
+    row.number(w);
+  if (last > 0)
+    row.number(static_cast<float>(t.CFWATER / last));
+  else
+    row.empty();
+  row.number(S.ECEDAY[last]);
+  row.number(static_cast<float>(t.PREC));
+  if (S.PS == verda::Production::PS1) {
+    row.empty(3);
+    row.number(static_cast<float>(t.TRPOT));
+    row.empty(10);
+    return;
+  }
+  for (double w : {t.IRR, t.EVSA, t.TRA, t.TRPOT, t.RUNOFF, t.PERCOL, t.CAPRISE, t.SUBSOIL, t.LAYER})
+    row.number(static_cast<float>(w));
+  if (last == 0) return row.empty(5);
+  for (float w : {t.WATERint, t.WATER, t.SALTint, t.SALT, static_cast<float>(t.DSALT)}) row.number(w);
+}
+
+}  // namespace
+
 ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   Impl& impl = *impl_;
-  Resolved r = impl.resolve(s);
-  ScenarioOutput out;
-  Totals t;
+  const Resolved r = impl.resolve(s);
   Row row;
   row.text = std::to_string(s.id);
   row.field(s.name);
-  std::size_t v = 0;
-  for (Key k : impl.study.varied_keys()) {
-    if (!own_column(k)) row.field(plain(*s.varied[v]));
-    ++v;
-  }
+  const std::vector<Key> varied = impl.study.varied_keys();
+  for (std::size_t v = 0; v < varied.size(); ++v)
+    if (!own_column(varied[v])) row.field(plain(*s.varied[v]));
   row.field(impl.need(s, Key::site).text);
   row.field(shown(impl.need(s, Key::year)));
   row.field(r.crop->CROPNAME);
   row.field(r.soil->SOILNAME);
   row.field(r.PSOPT);
+
+  ScenarioOutput out;
   if (daily) out.daily.reserve(1 << 15);
   try {
+    Totals t;
     WeatherSlot& next = *r.weather->next;
     verda::Season season(*r.weather->year->year, *r.crop, *r.soil, r.m,
                          [&impl, &next]() -> const WeatherYear& { return impl.next_year(next); });
@@ -590,7 +633,6 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       if (daily) daily_row(out.daily, s.id, r.year, S);
     });
     const State& S = season.state();
-    out.outcome = outcome_of(o);
     std::string message;
     if (report || o != verda::Outcome::Matured) {
       const verda::Page page = verda::end_page(r.PSOPT, r.weather->SITEYEAR, S, o);
@@ -601,38 +643,12 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       }
       if (o != verda::Outcome::Matured) message = stop_message(page);
     }
-    row.field(outcome_name(out.outcome));
-    row.field(message);
-    const int last = t.days;  // the last crop day whose records exist
-    row.number(S.CROPDAY);
-    row.number(S.DAY);
-    row.number(r.year + S.NEWYEAR);
-    row.number(t.LAImax);
-    for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
-                    S.SSODAY[last], S.TDMDAY[last]})
-      row.number(w);
-    if (last > 0) row.number(static_cast<float>(t.CFWATER / last));
-    else row.empty();
-    row.number(S.ECEDAY[last]);
-    row.number(static_cast<float>(t.PREC));
-    if (r.m.PS == verda::Production::PS2) {
-      for (double w : {t.IRR, t.EVSA, t.TRA, t.TRPOT, t.RUNOFF, t.PERCOL, t.CAPRISE, t.SUBSOIL,
-                       t.LAYER})
-        row.number(static_cast<float>(w));
-      if (last > 0) {
-        row.number(t.WATERint);
-        row.number(t.WATER);
-        row.number(t.SALTint);
-        row.number(t.SALT);
-        row.number(static_cast<float>(t.DSALT));
-      } else {
-        row.empty(5);
-      }
-    } else {
-      row.empty(3);
-      row.number(static_cast<float>(t.TRPOT));
-      row.empty(10);
-    }
+    out.outcome = outcome_of(o);
+    Row rest;
+    rest.field(outcome_name(out.outcome));
+    rest.field(message);
+    summary_numbers(rest, t, S, r.year);
+    row.text += rest.text;
   } catch (const std::exception& e) {
     // A fault of a file the season read names it as the study does.
     std::string message = e.what();

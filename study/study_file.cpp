@@ -172,7 +172,16 @@ class Reader {
 
 }  // namespace
 
+// A study file is a page or two of text; a larger one, or one that is not a
+// regular file (a FIFO, a device), is refused before it is read.
+constexpr std::uintmax_t MAX_STUDY_BYTES = 16 << 20;
+
 Study Study::read(const fs::path& file) {
+  std::error_code ec;
+  if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
+    throw StudyError(file.string() + ": the study file is not a regular file");
+  if (fs::exists(file, ec) && fs::file_size(file, ec) > MAX_STUDY_BYTES)
+    throw StudyError(file.string() + ": the study file is larger than 16 MB");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw StudyError(file.string() + ": cannot open the study file");
   std::ostringstream text;

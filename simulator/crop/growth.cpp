@@ -36,6 +36,7 @@
 //   LAIDAY, SLEAFDAY, SROOTDAY, SSTEMDAY, SSODAY, LIVSDAY, TDMDAY,
 //   DEVSUMDAY  the day's state by crop day
 
+#include <algorithm>
 #include <cmath>
 
 #include "simulator/crop/running_mean.h"
@@ -106,7 +107,11 @@ void integration(State& S, int cd) {
 }
 
 // Leaves live for LEAFSPAN degree-days: those formed up to the crop day on
-// which the development sum first reached DEVCUT are dead.
+// which the development sum first reached DEVCUT are dead. The development
+// sums by crop day never decrease (DVR is never negative) and start from 0
+// in element 0, so the crop day d with DEVSUMDAY[d] >= DEVCUT >
+// DEVSUMDAY[d - 1] is the first one at or above DEVCUT, if any: it is found
+// by halving instead of a scan of every day.
 void leaf_death(State& S, int cd) {
   S.DEVSUM = S.DEVSUM + S.DVR;
   S.DEVSUMDAY[cd] = S.DEVSUM;
@@ -114,9 +119,9 @@ void leaf_death(State& S, int cd) {
     S.LIVSLEAF = S.SLEAF;
   } else {
     S.DEVCUT = S.DEVSUM - S.LEAFSPAN / S.HEATSUM;
-    for (int d = 1; d <= cd; ++d)
-      if (S.DEVSUMDAY[d] >= S.DEVCUT && S.DEVSUMDAY[d - 1] < S.DEVCUT)
-        S.LIVSLEAF = S.SLEAFDAY[cd] - S.SLEAFDAY[d];
+    const float* first = S.DEVSUMDAY.data() + 1;
+    const int d = static_cast<int>(std::lower_bound(first, first + cd, S.DEVCUT) - first) + 1;
+    if (d <= cd && S.DEVSUMDAY[d - 1] < S.DEVCUT) S.LIVSLEAF = S.SLEAFDAY[cd] - S.SLEAFDAY[d];
   }
   if (S.LIVSLEAF < 0) S.LIVSLEAF = 0;
   S.LIVSDAY[cd] = S.LIVSLEAF;

@@ -38,12 +38,17 @@ void running_mean_window(State& S) {
 // Days before the first day of the year lie in the year before: after a
 // change of weather year that is the previous file's year. The day index is
 // rounded before it wraps, so that the window matches the elements written.
+// The window's days are DAY - NAVG + i; when DAY - NAVG is whole, as it is
+// in a season, so is each of them, and its index needs no rounding.
 float running_mean(const State& S, const DayArray& H) {
-  const float year = S.NEWYEAR == 1 ? S.NDAYSprev : S.NDAYS;
+  const int year = ix(S.NEWYEAR == 1 ? S.NDAYSprev : S.NDAYS);
+  const float before = S.DAY - S.NAVG;
+  const int whole = ix(before);
+  const bool exact = static_cast<float>(whole) == before;
   float sum = 0;
   for (int i = 1; i <= S.NAVG; ++i) {
-    int j = ix(S.DAY - S.NAVG + i);
-    if (j < 1) j = j + ix(year);
+    int j = exact ? whole + i : ix(before + i);
+    if (j < 1) j = j + year;
     sum = sum + H[j] * i / S.NAVG;
   }
   return sum / S.WSUM;

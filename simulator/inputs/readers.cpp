@@ -39,18 +39,20 @@ auto reading(const std::string& file, Read read) {
   throw InputFault(reason, f.name(), line);
 }
 
-void finite(const char* name, float value, const std::string& where, const con::InFile& f,
-            int line) {
-  if (!std::isfinite(value)) refuse(std::string(name) + where + " is not a finite number", f, line);
+// " of day 12" after the name of a day's value; nothing for the header.
+std::string of_day(int day) { return day > 0 ? " of day " + std::to_string(day) : ""; }
+
+void finite(const char* name, float value, int day, const con::InFile& f, int line) {
+  if (!std::isfinite(value)) refuse(name + of_day(day) + " is not a finite number", f, line);
 }
 
 // A value the model's formulas cannot take (the long-wave loss raises the
 // temperature to the fourth power; a negative humidity has no vapour
 // pressure).
-void within(const char* name, float value, float low, float high, const std::string& where,
-            const con::InFile& f, int line) {
+void within(const char* name, float value, float low, float high, int day, const con::InFile& f,
+            int line) {
   if (!(value >= low && value <= high))
-    refuse(std::string(name) + " " + con::number_form(value) + where + " outside " +
+    refuse(std::string(name) + " " + con::number_form(value) + of_day(day) + " outside " +
                con::number_form(low) + " to " + con::number_form(high),
            f, line);
 }
@@ -61,10 +63,10 @@ void read_header(con::InFile& f, WeatherYear& W) {
   W.LAT = f.read_number();
   W.LON = f.read_number();
   W.ALT = f.read_number();
-  finite("LAT", W.LAT, "", f, line);
-  finite("LON", W.LON, "", f, line);
-  finite("ALT", W.ALT, "", f, line);
-  within("LAT", W.LAT, -90, 90, "", f, line);
+  finite("LAT", W.LAT, 0, f, line);
+  finite("LON", W.LON, 0, f, line);
+  finite("ALT", W.ALT, 0, f, line);
+  within("LAT", W.LAT, -90, 90, 0, f, line);
 }
 
 void read_day(con::InFile& f, WeatherYear& W) {
@@ -74,17 +76,13 @@ void read_day(con::InFile& f, WeatherYear& W) {
   if (!(W.NDAYS > 0 && W.NDAYS < 367) || ix(W.NDAYS) < 1 || ix(W.NDAYS) > 366)
     refuse("Day number " + con::number_form(W.NDAYS) + " outside 1 to 366", f, line);
   const int d = ix(W.NDAYS);
-  struct Item {
-    const char* name;
-    DayArray& values;
-  } items[] = {{"TMAX", W.TMAX}, {"TMIN", W.TMIN}, {"PREC", W.PREC}, {"RHA", W.RHA},
-               {"E0", W.E0},     {"SUNH", W.SUNH}, {"ET0", W.ET0}};
-  for (Item& i : items) i.values[d] = f.read_number();
-  const std::string where = " of day " + std::to_string(d);
-  for (const Item& i : items) finite(i.name, i.values[d], where, f, line);
-  within("TMAX", W.TMAX[d], -100, 100, where, f, line);
-  within("TMIN", W.TMIN[d], -100, 100, where, f, line);
-  within("RHA", W.RHA[d], 0, 10, where, f, line);
+  static constexpr const char* NAMES[] = {"TMAX", "TMIN", "PREC", "RHA", "E0", "SUNH", "ET0"};
+  DayArray* const arrays[] = {&W.TMAX, &W.TMIN, &W.PREC, &W.RHA, &W.E0, &W.SUNH, &W.ET0};
+  for (DayArray* a : arrays) (*a)[d] = f.read_number();
+  for (int i = 0; i < 7; ++i) finite(NAMES[i], (*arrays[i])[d], d, f, line);
+  within("TMAX", W.TMAX[d], -100, 100, d, f, line);
+  within("TMIN", W.TMIN[d], -100, 100, d, f, line);
+  within("RHA", W.RHA[d], 0, 10, d, f, line);
   W.SUPPLIED[d] = true;
 }
 

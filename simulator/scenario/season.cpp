@@ -8,6 +8,7 @@
 //   NEWYEAR    1 once the run has crossed into the next weather year
 //   NDAYSprev  length of the planting year after the change           d
 //   DMinit     initial crop dry matter                                kg/ha
+//   THFAL      moisture at 1000 hPa, for the fallow rule              fraction
 
 #include "simulator/season.h"
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "simulator/procedures.h"
+#include "simulator/soil/hydraulics.h"
 
 namespace verda {
 
@@ -59,6 +61,7 @@ void start_of_run(State& S) {
   S.RELDEV = 0;
   S.DVR = 0;
   S.DEVSUM = 0;
+  S.THFAL = soil::theta(S, 1000);  // a fixed value of the soil
 }
 
 namespace {

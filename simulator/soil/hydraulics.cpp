@@ -12,7 +12,9 @@
 
 #include "simulator/soil/hydraulics.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 
 namespace verda::soil {
@@ -35,8 +37,10 @@ float conductivity_wet(const SoilParameters& soil, float psi) {
   return soil.AK * std::pow(psi, -1.4f);
 }
 
+// pow(1, y) is exactly 1: the daily step needs no power.
 float infcap(const SoilParameters& soil, float ths, float DT) {
-  return 0.5f * soil.S0 * (1 - ths / soil.SM0) * std::pow(DT, -0.5f) + soil.Ktr;
+  const float per_step = DT == 1 ? 1.0f : std::pow(DT, -0.5f);
+  return 0.5f * soil.S0 * (1 - ths / soil.SM0) * per_step + soil.Ktr;
 }
 
 float rh(float psi, float t) { return std::exp(1e-4f / (273 + t) * -2.1649f * psi); }
@@ -45,9 +49,12 @@ float psiair(float rh, float t) { return (273 + t) * 1e4f * std::log(rh) / -2.16
 
 float esat(float t) { return 6.11f * std::exp(17.4f * t / (239 + t)); }
 
+// The unit in the last place of |b|: the next float above it is the one
+// whose bits are one more (for infinity and NaN the ulp is NaN, as with
+// nextafter, and nothing is within it).
 bool within_ulps(float a, float b, int ulps) {
   const float mag = std::fabs(b);
-  const float ulp = std::nextafter(mag, INFINITY) - mag;
+  const float ulp = std::bit_cast<float>(std::bit_cast<std::uint32_t>(mag) + 1) - mag;
   return std::fabs(a - b) <= static_cast<float>(ulps) * ulp;
 }
 

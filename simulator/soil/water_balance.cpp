@@ -42,7 +42,8 @@
 //   TRW       uptake rate that soil and salinity allow            cm/d
 //   TRA       actual transpiration                                cm/d
 //   DTHETA    rate of change of THETA                             1/d
-//   THFAL     moisture at 1000 hPa (subsoil kept through fallow)  fraction
+//   THFAL     moisture at 1000 hPa (subsoil kept through fallow,
+//             set by the start of run)                           fraction
 //   DZT       change of the water table                           cm
 
 #include <cfloat>
@@ -242,7 +243,6 @@ void transpiration(State& S) {
 void root_zone_moisture(State& S) {
   S.DTHETA = (S.CAPRISE + S.PERCOL - S.TRA + S.INFIL) / S.EQRD;
   S.THETA = S.THETA + S.DTHETA * S.DT;
-  S.THFAL = theta(S, 1000);
   // Roots reaching subsoil that kept its water through the fallow.
   if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100)
     S.THETA = S.THETA + (S.ROOTD - S.ROOTDprev) * S.THFAL / S.EQRD;

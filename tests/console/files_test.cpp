@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
+
+#include "console/backends.h"
 
 #include "tests/support.h"
 
@@ -156,6 +160,24 @@ TEST(OpenFaults, NamesOfTheFaults) {
   EXPECT_EQ(fault_of([&] { con::OutFile f("", false); }), "Bad file name");
 }
 
+// Only a regular file is read: a FIFO (even one without a writer, whose
+// open would wait for one) and devices are refused at once.
+TEST(OpenFaults, AnythingButARegularFileIsABadFileName) {
+  TempDir dir;
+  const std::string fifo = dir.file("FIFO.DAT");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fault_of([&] { con::InFile f(name); }), "Bad file name");
+  }
+  // Through a symbolic link the file it names counts.
+  std::filesystem::create_symlink("/dev/zero", dir.file("ZERO.DAT"));
+  EXPECT_EQ(fault_of([&] { con::InFile f(dir.file("ZERO.DAT")); }), "Bad file name");
+  std::filesystem::create_symlink(dir.write("REAL.DAT", "1\r\n"), dir.file("LINK.DAT"));
+  con::InFile f(dir.file("LINK.DAT"));
+  EXPECT_EQ(f.read_number(), 1.f);
+}
+
 TEST(OpenFaults, PermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
   TempDir dir;
@@ -173,6 +195,57 @@ TEST(OutFile, DiskFullOnWriting) {
               f.close();
             }),
             "Disk full");
+}
+
+// A line may be a megabyte long, not more: endless data (a sparse file of
+// NUL bytes) end with a fault at once instead of filling the memory. The
+// bound is on one line, not on the file.
+TEST(LineBound, OneLineUpToAMegabyte) {
+  TempDir dir;
+  const std::string longest(con::MAX_LINE, 'x');
+  con::InFile f(dir.write("LONG.DAT", longest + "\r\n" + longest.substr(2) + ",2\r\n" + longest + "x"));
+  EXPECT_EQ(f.read_line().size(), con::MAX_LINE);
+  EXPECT_EQ(f.read_text().size(), con::MAX_LINE - 2);   // a text item and ",2" fill the line
+  EXPECT_EQ(f.read_number(), 2.f);
+  try {
+    f.read_line();
+    ADD_FAILURE() << "a line of a megabyte and one byte was read";
+  } catch (const con::FileError& e) {
+    EXPECT_EQ(e.fault, "Line too long");
+    EXPECT_EQ(e.file, dir.file("LONG.DAT"));
+  }
+}
+
+TEST(LineBound, ItemsOfASparseFile) {
+  TempDir dir;
+  const std::string name = dir.write("SPARSE.DAT", "");
+  std::filesystem::resize_file(name, std::uintmax_t{2} << 30);   // 2 GB of NUL bytes, no line end
+  con::InFile f(name);
+  EXPECT_EQ(fault_of([&] { f.read_number(); }), "Line too long");
+  con::InFile g(name);
+  EXPECT_EQ(fault_of([&] { g.read_text(); }), "Line too long");
+}
+
+// A typed answer is bounded the same way; the end of the answers comes
+// after the longest one.
+TEST(LineBound, TypedAnswer) {
+  TempDir dir;
+  const std::string longest(con::MAX_LINE, '7');
+  std::FILE* in = std::fopen(dir.write("in", longest + "\n" + longest + "8\n").c_str(), "rb");
+  std::FILE* out = std::fopen(dir.file("out").c_str(), "wb");
+  {
+    con::StreamScreen screen(in, out);
+    EXPECT_EQ(screen.read_line()->size(), con::MAX_LINE);
+    try {
+      screen.read_line();
+      ADD_FAILURE() << "an answer of a megabyte and one byte was read";
+    } catch (const con::FileError& e) {
+      EXPECT_EQ(e.fault, "Line too long");
+      EXPECT_EQ(e.file, "standard input");
+    }
+  }
+  std::fclose(in);
+  std::fclose(out);
 }
 
 TEST(CsvLine, NumberFormWithoutSignBlankAndQuotedText) {

@@ -6,6 +6,7 @@
 
 #include "climba_fixture.h"
 #include "console/files.h"
+#include "converter/metdaily.h"
 
 namespace {
 
@@ -70,6 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
                    2, true, "TWO"},
         LookupCase{"blanks separate numbers", crlf({"1 \"L\" 50 6 7 \"ONE\"", TERMINATOR}), 1, true, "ONE"}));
 
+// The same cases on the records read into memory once: the same outcome.
+TEST_P(StationLookup, SameInMemory) {
+  const LookupCase& c = GetParam();
+  WorkDir dir;
+  dir.write("STATIONS", c.stations);
+  climba::Station st;
+  EXPECT_EQ(climba::find_station(climba::read_stations("STATIONS"), c.RECNO, st), c.found) << c.what;
+  EXPECT_EQ(st.SNAME, c.SNAME) << c.what;
+}
+
 TEST(StationRecord, ReadsQuotedCommasWholeAndUnquotedTextsToTheComma) {
   WorkDir dir;
   dir.write("STATIONS", crlf({"5,\"A,B\",52.1,-5.5,-3,\"NAME, WITH COMMA\"",
@@ -124,6 +135,58 @@ TEST(Lookup, FileFaults) {
   EXPECT_EQ(fault([&] { climba::lookup_monthly("PAR01", 1, r); }), "Input past end of file");
 }
 
+struct RefusedCase {
+  const char* file;
+  std::string records;
+  const char* fault;
+};
+
+// A number the tools use that is not finite as a float (1E39), and a
+// latitude beyond a pole, are refused when their record is read, named by
+// the record (by the one before it when the record number itself is no
+// number). The ignored numbers of a parameter record are not looked at.
+TEST(Lookup, RefusesNumbersThatAreNotFinite) {
+  const std::string ok = "1,\"L\",1,2,3,\"ONE\"";
+  const RefusedCase cases[] = {
+      {"STATIONS", crlf({"1,\"L\",1E39,2,3,\"ONE\""}), "LAT of record 1 is not a finite number"},
+      {"STATIONS", crlf({ok, "2,\"L\",1,-1E39,3,\"TWO\""}), "LON of record 2 is not a finite number"},
+      {"STATIONS", crlf({ok, "2.5,\"L\",1,2,1E39,\"TWO\""}), "ALT of record 2.5 is not a finite number"},
+      {"STATIONS", crlf({"1E39,\"L\",1,2,3,\"ONE\""}), "RNO of the first record is not a finite number"},
+      {"STATIONS", crlf({ok, "-1E39,\"L\",1,2,3,\"TWO\""}),
+       "RNO of the record after record 1 is not a finite number"},
+      {"STATIONS", crlf({"1,\"L\",90.01,2,3,\"ONE\""}), "LAT 90.01 of record 1 outside -90 to 90"},
+      {"STATIONS", crlf({"-999,\"L\",-99,0,0,\"END\""}), "LAT -99 of record -999 outside -90 to 90"},
+      {"PAR01", crlf({par_record("7", "1,2,3,4,5,6,7,8,9,10,11,1E39")}),
+       "Month 12 of record 7 is not a finite number"},
+      {"PAR01", crlf({par_record("7", "-1E39,2,3,4,5,6,7,8,9,10,11,12")}),
+       "Month 1 of record 7 is not a finite number"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.fault);
+    WorkDir dir;
+    dir.write(c.file, c.records);
+    try {
+      climba::Station st;
+      climba::Monthly r;
+      if (std::string(c.file) == "STATIONS") climba::lookup_station(9, st);
+      else climba::lookup_monthly(c.file, 9, r);
+      ADD_FAILURE() << "not refused";
+    } catch (const con::FileError& e) {
+      EXPECT_EQ(e.fault, c.fault);
+      EXPECT_EQ(e.file, c.file);
+    }
+  }
+  // Latitudes on the poles are latitudes; the ignored numbers may be anything.
+  WorkDir dir;
+  dir.write("STATIONS", crlf({"1,\"L\",90,2,3,\"N\"", "2,\"L\",-90,2,3,\"S\""}));
+  climba::Station st;
+  EXPECT_TRUE(climba::lookup_station(2, st));
+  dir.write("PAR01", crlf({"7,1E39,1E39,1E39,1,2,3,4,5,6,7,8,9,10,11,12,1E39,\"x\""}));
+  climba::Monthly r;
+  EXPECT_TRUE(climba::lookup_monthly("PAR01", 7, r));
+  EXPECT_EQ(r.VALUE[12], 12);
+}
+
 TEST(NotFound, QuestionsAsTheUserReadsThem) {
   EXPECT_EQ(climba::not_found_question("STATIONS"),
             "RECORD NUMBER NOT IN STATIONS FILE!  CONTINUE (Y/N)");
@@ -145,7 +208,7 @@ TEST(NotFound, OnlyNStops) {
   for (const char* answer : {"N", "n", " n "}) {
     Dialogue d({answer});
     try {
-      climba::continue_or_stop("PAR05");
+      metdaily::continue_or_stop("PAR05");
       ADD_FAILURE() << "'" << answer << "' did not stop";
     } catch (const con::ProgramExit& e) {
       EXPECT_EQ(e.status, 0);
@@ -153,7 +216,7 @@ TEST(NotFound, OnlyNStops) {
   }
   for (const char* answer : {"Y", "y", "", "no", "x"}) {
     Dialogue d({answer});
-    EXPECT_NO_THROW(climba::continue_or_stop("PAR05")) << "'" << answer << "'";
+    EXPECT_NO_THROW(metdaily::continue_or_stop("PAR05")) << "'" << answer << "'";
     EXPECT_TRUE(d.saw("RECORD NUMBER NOT IN FILE PAR05 (VPA in mbar)!  CONTINUE (Y/N)? " +
                       std::string(answer)));
   }

@@ -14,15 +14,16 @@
 namespace {
 
 using climba_test::WorkDir;
-using metdaily::S;
+using metdaily::State;
 
-void months() {
-  S = metdaily::State{};
-  metdaily::fill_month_lengths();
+State months() {
+  State S;
+  metdaily::fill_month_lengths(S);
   auto& t = S.month;
   t.TMAX = {0, 5, 1.3f, 4.6f, 10, 10, 10, 10, 10, 10, 10, 10, 2};
   t.TMIN = {0, 0, 0, -3.4f, 0.1f, 0, 0, 0, 0, 0, 0, 0, 0};
   t.PREC = {0, 6.2f, 5.6f, 3.1f, 3, 3, 3, 3, 3, 3, 0, 0, 0};   // cm per month
+  return S;
 }
 
 struct DayCase {
@@ -32,8 +33,8 @@ struct DayCase {
 };
 
 TEST(Interpolation, DaysOnTheLinesBetweenMidMonths) {
-  months();
-  metdaily::interpolation();
+  State S = months();
+  metdaily::interpolation(S);
   EXPECT_EQ(S.IDAY, 365);
   const DayCase tmax[] = {
       {1, 3.6451612f, "December + 17/31 of the step to January"},
@@ -51,8 +52,8 @@ TEST(Interpolation, DaysOnTheLinesBetweenMidMonths) {
 }
 
 TEST(Interpolation, PrecipitationAsADailyRate) {
-  months();
-  metdaily::interpolation();
+  State S = months();
+  metdaily::interpolation(S);
   EXPECT_EQ(S.day.PREC[15], 0.19999999f);   // 6.2 cm / 31 d
   EXPECT_EQ(S.day.PREC[46], 0.2f);          // 5.6 cm / 28 d
   // November between two dry months, and the first half of December.
@@ -63,12 +64,11 @@ TEST(Interpolation, PrecipitationAsADailyRate) {
 // The file's day values: cut down to their decimals, E0 and ET0 at least .01.
 TEST(DailyFile, ValuesCutDownAsWritten) {
   WorkDir dir;
-  S = metdaily::State{};
+  State S;
   S.SNAME = "DE BILT";
   S.LAT = 52.1f;
   S.LON = -5.18f;
   S.ALT = 2;
-  S.OUTFILE = "OUT.DAT";
   auto& d = S.day;
   for (int j = 1; j <= 365; ++j) {
     d.TMAX[j] = 1.239f;
@@ -85,7 +85,7 @@ TEST(DailyFile, ValuesCutDownAsWritten) {
   d.E0[2] = 0.0109f;
   d.ET0[2] = -0.3f;
   d.TMAX[3] = 0.099999905f;   // a 15th as the float interpolation gives it
-  metdaily::write_daily_file();
+  metdaily::write_daily_file(S, "OUT.DAT");
 
   const std::string bytes = dir.read("OUT.DAT");
   const std::string start = "\"DE BILT\",52.1,-5.18,2\r\n"
@@ -110,11 +110,10 @@ TEST(DailyFile, NoNumberThatReadsBackDifferently) {
   for (float v : bad) {
     WorkDir dir;
     dir.write("OUT.DAT", "earlier file");
-    S = metdaily::State{};
-    S.OUTFILE = "OUT.DAT";
-    S.day.TMAX[200] = v;
+    State S;
+      S.day.TMAX[200] = v;
     try {
-      metdaily::write_daily_file();
+      metdaily::write_daily_file(S, "OUT.DAT");
       ADD_FAILURE() << v << " was written";
     } catch (const con::FileError& e) {
       EXPECT_EQ(e.fault, "TMAX of day 200 cannot be written");
@@ -128,10 +127,9 @@ TEST(DailyFile, NoNumberThatReadsBackDifferently) {
 TEST(DailyFile, ReplacesAnEarlierFileWithoutAQuestion) {
   WorkDir dir;
   dir.write("OUT.DAT", "earlier file, longer than the first line of the new one");
-  S = metdaily::State{};
+  State S;
   S.SNAME = "X";
-  S.OUTFILE = "OUT.DAT";
-  metdaily::write_daily_file();
+  metdaily::write_daily_file(S, "OUT.DAT");
   const std::string bytes = dir.read("OUT.DAT");
   EXPECT_EQ(bytes.substr(0, 34), "\"X\",0,0,0\r\n1,0,0,0,0,.01,0,.01\r\n2,");
   EXPECT_EQ(dir.files().size(), 1u);
@@ -139,10 +137,9 @@ TEST(DailyFile, ReplacesAnEarlierFileWithoutAQuestion) {
 
 TEST(DailyFile, PathNotFoundNamesTheTypedFile) {
   WorkDir dir;
-  S = metdaily::State{};
-  S.OUTFILE = "no/such/dir/OUT.DAT";
+  State S;
   try {
-    metdaily::write_daily_file();
+    metdaily::write_daily_file(S, "no/such/dir/OUT.DAT");
     ADD_FAILURE() << "written";
   } catch (const con::FileError& e) {
     EXPECT_EQ(e.file, "no/such/dir/OUT.DAT");

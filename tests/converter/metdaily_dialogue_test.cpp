@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "climba_fixture.h"
 #include "console/files.h"
+#include "console/text.h"
 #include "converter/metdaily.h"
 
 namespace {
@@ -37,7 +40,7 @@ void climba_files(const std::set<std::string>& without8 = {}) {
                                    "7,\"NL-7\",52.1,5.18,2,\"DE BILT\"",
                                    "8,\"NL-8\",52.1,5.18,2,\"COPY\"",
                                    "9,\"XX-9\",52.1,5.18,2,\"COLD\"",
-                                   "-999,\"\",-99,-98,-97,\"END OF LIST\""}));
+                                   "-999,\"\",-9,-98,-97,\"END OF LIST\""}));
   const std::pair<const char*, const char*> files[] = {{"PAR03", TMAX}, {"PAR04", TMIN},
                                                        {"PAR01", PREC}, {"PAR05", VPA},
                                                        {"PAR07", WIND}, {"PAR08", SUNH}};
@@ -239,8 +242,8 @@ TEST(MetdailySession, MissingStationKeepsTheTerminatingRecord) {
   // The header carries the terminating record; the days are computed for
   // its latitude and altitude.
   const std::string bytes = dir.read("OUT.DAT");
-  EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1), "\"END OF LIST\",-99,-98,-97\r\n");
-  EXPECT_EQ(S.LAT, -99);
+  EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1), "\"END OF LIST\",-9,-98,-97\r\n");
+  EXPECT_EQ(S.LAT, -9);
 }
 
 TEST(MetdailySession, ImpossibleMonthStopsBeforeTheFile) {
@@ -281,6 +284,92 @@ TEST(MetdailySession, MissingParameterFileIsFatal) {
     EXPECT_EQ(e.file, "PAR07");
   }
   EXPECT_FALSE(dir.exists("OUT.DAT"));
+}
+
+// ---- The same computations without the dialogue -----------------------------------
+
+struct YearCase {
+  float RECNO;
+  std::set<std::string> without8;        // files of the fixture without station 8
+  std::vector<std::string> answers;      // METDAILY's, "continue" where asked
+  std::vector<std::string> missing;
+};
+
+// A station's daily year from the data set read once is what METDAILY
+// computes and writes, byte for byte, with "continue" for every missing
+// record, and nothing is shown.
+TEST(DailyYear, AsMetdailyWritesItWithoutTheScreen) {
+  const YearCase cases[] = {
+      {7, {}, {"7", "OUT.DAT"}, {}},
+      {8, {"PAR05"}, {"8", "y", "OUT.DAT"}, {"PAR05"}},
+      {8, {"PAR01", "PAR08"}, {"8", "", "", "OUT.DAT"}, {"PAR01", "PAR08"}},
+      {6, {}, {"6", "Y", "OUT.DAT"}, {"STATIONS"}},
+  };
+  for (const YearCase& c : cases) {
+    SCOPED_TRACE(c.RECNO);
+    WorkDir dir;
+    climba_files(c.without8);
+    {
+      Dialogue d(c.answers);
+      metdaily::run();
+    }
+    Dialogue quiet;
+    const climba::DataSet data = climba::read_data_set();
+    metdaily::Year y = metdaily::daily_year(data, c.RECNO);
+    EXPECT_EQ(y.missing, c.missing);
+    EXPECT_EQ(metdaily::daily_file_text(y.S, "OUT.DAT"), dir.read("OUT.DAT"));
+    EXPECT_EQ(quiet.screen.transcript(), "");
+  }
+}
+
+TEST(DailyYear, FaultsAreThrown) {
+  WorkDir dir;
+  climba_files();
+  const climba::DataSet data = climba::read_data_set(std::filesystem::current_path().string());
+  try {
+    metdaily::daily_year(data, 9);
+    ADD_FAILURE() << "no fault";
+  } catch (const con::FileError& e) {
+    EXPECT_EQ(e.fault, "RHA of month 1 cannot be computed (TMEAN -239)");
+    EXPECT_EQ(e.file, "record 9");
+  }
+  std::remove("PAR07");
+  try {
+    climba::read_data_set("./");
+    ADD_FAILURE() << "no fault";
+  } catch (const con::FileError& e) {
+    EXPECT_EQ(e.fault + ": " + e.file, "File not found: ./PAR07");
+  }
+}
+
+// The shipped data set, read once from its own directory, against METDAILY
+// run there; then the same stations on eight threads at once.
+TEST(DailyYear, ShippedDataSetOnManyThreads) {
+  const std::vector<float> stations = {1, 2, 3, 4, 5};
+  std::vector<std::string> written;
+  {
+    WorkDir dir;
+    for (const auto& f : std::filesystem::directory_iterator(DATA_DIR "/climba"))
+      std::filesystem::copy_file(f.path(), f.path().filename());
+    for (float rec : stations) {
+      Dialogue d({con::number_form(rec), "OUT.DAT"});
+      metdaily::run();
+      written.push_back(dir.read("OUT.DAT"));
+    }
+  }
+  const climba::DataSet data = climba::read_data_set(DATA_DIR "/climba");
+  std::vector<std::vector<std::string>> got(8);
+  std::vector<std::thread> threads;
+  for (auto& g : got)
+    threads.emplace_back([&data, &stations, &g] {
+      for (int round = 0; round < 20; ++round)
+        for (float rec : stations) {
+          metdaily::Year y = metdaily::daily_year(data, rec);
+          if (round == 0) g.push_back(metdaily::daily_file_text(y.S, "OUT.DAT"));
+        }
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, written);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 
 namespace {
 
-using metdaily::S;
+using metdaily::State;
 
 // DE BILT (52.1 N, 5.18 E, 2 m) as read from the CLIMBA fixture.
-void debilt() {
-  S = metdaily::State{};
-  metdaily::fill_month_lengths();
+State debilt() {
+  State S;
+  metdaily::fill_month_lengths(S);
   S.LAT = 52.1f;
   S.LON = 5.18f;
   S.ALT = 2;
@@ -26,41 +26,43 @@ void debilt() {
   S.month.VPA = {0, 6.5f, 6.4f, 7.3f, 8.4f, 10.9f, 13.3f, 15.0f, 15.2f, 13.6f, 11.3f, 8.7f, 7.2f};
   S.month.WIND = {0, 4.8f, 4.5f, 4.6f, 4.1f, 3.8f, 3.6f, 3.4f, 3.3f, 3.5f, 3.9f, 4.4f, 4.7f};
   S.month.SUNH = {0, 17, 25, 30, 38, 42, 40, 39, 42, 37, 32, 21, 15};
+  return S;
 }
 
 // The conversions as the rows of PAR01, PAR05 and PAR08 do them.
-void convert_all() {
-  for (int m = 1; m <= 12; ++m) metdaily::precipitation(m);
-  for (int m = 1; m <= 12; ++m) metdaily::humidity(m);
+void convert_all(State& S) {
+  for (int m = 1; m <= 12; ++m) metdaily::precipitation(S, m);
+  for (int m = 1; m <= 12; ++m) metdaily::humidity(S, m);
   S.CUMD = 0;
   for (int m = 1; m <= 12; ++m) {
-    metdaily::mid_month_sun(m);
-    metdaily::day_length(m);
+    metdaily::mid_month_sun(S, m);
+    metdaily::day_length(S, m);
   }
 }
 
-void at_latitude(float lat) {
-  debilt();
+State at_latitude(float lat) {
+  State S = debilt();
   S.LAT = lat;
   S.CUMD = 0;
   for (int m = 1; m <= 12; ++m) {
-    metdaily::mid_month_sun(m);
-    metdaily::astronomical_day_length(m);
+    metdaily::mid_month_sun(S, m);
+    metdaily::astronomical_day_length(S, m);
   }
+  return S;
 }
 
 TEST(MidMonth, DaysOfTheYear) {
-  debilt();
+  State S = debilt();
   const float expected[] = {16, 44, 75, 105, 136, 166, 197, 228, 258, 289, 319, 350};
   S.CUMD = 0;
   for (int m = 1; m <= 12; ++m) {
-    metdaily::mid_month_sun(m);
+    metdaily::mid_month_sun(S, m);
     EXPECT_EQ(S.MIDDAY, expected[m - 1]) << "month " << m;
   }
 }
 
 TEST(DayLength, TwelveHoursAtTheEquator) {
-  at_latitude(0);
+  State S = at_latitude(0);
   for (int m = 1; m <= 12; ++m) {
     EXPECT_EQ(S.SCRATIO, 0.0f);
     EXPECT_EQ(S.month.DL[m], 12.0f) << "month " << m;
@@ -68,17 +70,17 @@ TEST(DayLength, TwelveHoursAtTheEquator) {
 }
 
 TEST(DayLength, SummerBelongsToTheHemisphere) {
-  at_latitude(-34.5f);
+  State S = at_latitude(-34.5f);
   EXPECT_GT(S.month.DL[12], S.month.DL[6]);
   EXPECT_GT(S.month.DL[12], 12);
   EXPECT_LT(S.month.DL[6], 12);
-  at_latitude(34.5f);
+  S = at_latitude(34.5f);
   EXPECT_LT(S.month.DL[12], S.month.DL[6]);
 }
 
 TEST(Conversions, DeBiltAsWorkedOutByHand) {
-  debilt();
-  convert_all();
+  State S = debilt();
+  convert_all(S);
   const auto& t = S.month;
   const float RHA[] = {0.89f, 0.85f, 0.8f, 0.76f, 0.75f, 0.76f, 0.76f, 0.78f, 0.83f, 0.88f, 0.92f, 0.91f};
   const float DL[] = {8.029037f, 9.504134f, 11.568203f, 13.623099f, 15.494058f, 16.479212f,
@@ -99,23 +101,23 @@ TEST(Conversions, DeBiltAsWorkedOutByHand) {
 }
 
 TEST(Conversions, FiftyFiveMillimetresAreFivePointFiveCentimetres) {
-  debilt();
+  State S = debilt();
   S.month.PREC[3] = 55;
-  metdaily::precipitation(3);
+  metdaily::precipitation(S, 3);
   EXPECT_EQ(S.month.PREC[3], 5.5f);
 }
 
 TEST(Conversions, HumidityIsNotLimitedToOne) {
-  debilt();
+  State S = debilt();
   S.month.VPA[1] = 20;   // ES is 7.26 mbar: 275 %
-  metdaily::humidity(1);
+  metdaily::humidity(S, 1);
   EXPECT_EQ(S.month.RHA[1], 2.75f);
 }
 
 TEST(Penman, DeBiltAsWorkedOutByHand) {
-  debilt();
-  convert_all();
-  metdaily::evaporation();
+  State S = debilt();
+  convert_all(S);
+  metdaily::evaporation(S);
   const float E0[] = {0.024f, 0.053f, 0.129f, 0.223f, 0.329f, 0.375f,
                       0.374f, 0.31f,  0.185f, 0.077f, 0.02f,  0.015f};
   const float ET0[] = {0.023f, 0.047f, 0.114f, 0.19f,  0.276f, 0.314f,
@@ -127,11 +129,11 @@ TEST(Penman, DeBiltAsWorkedOutByHand) {
 }
 
 TEST(Penman, JulyStepByStep) {
-  debilt();
-  convert_all();
+  State S = debilt();
+  convert_all(S);
   S.CUMD = 181;   // January to June
-  metdaily::mid_month_sun(7);
-  metdaily::penman(7);
+  metdaily::mid_month_sun(S, 7);
+  metdaily::penman(S, 7);
   const auto& p = S.pen;
   EXPECT_EQ(S.MIDDAY, 197);
   EXPECT_FLOAT_EQ(S.DECL, 21.395216f);
@@ -162,25 +164,25 @@ TEST(Penman, WindFactorFollowsTheDailyRange) {
   const WindCase cases[] = {{15, 15, 0.54f}, {20, 8, 0.54f},   {22, 8, 0.715f},
                             {24, 8, 0.89f},  {30, 0, 0.89f}};
   for (const WindCase& c : cases) {
-    debilt();
-    convert_all();
+    State S = debilt();
+    convert_all(S);
     S.month.TMAX[7] = c.TMAX;
     S.month.TMIN[7] = c.TMIN;
-    metdaily::humidity(7);
+    metdaily::humidity(S, 7);
     S.CUMD = 181;
-    metdaily::mid_month_sun(7);
-    metdaily::penman(7);
+    metdaily::mid_month_sun(S, 7);
+    metdaily::penman(S, 7);
     EXPECT_FLOAT_EQ(S.pen.WFAC, c.WFAC) << c.TMAX << " - " << c.TMIN;
   }
 }
 
 TEST(Penman, SaturatedAirLeavesRadiationAlone) {
-  debilt();
-  convert_all();
+  State S = debilt();
+  convert_all(S);
   S.month.RHA[7] = 1;
   S.CUMD = 181;
-  metdaily::mid_month_sun(7);
-  metdaily::penman(7);
+  metdaily::mid_month_sun(S, 7);
+  metdaily::penman(S, 7);
   const auto& p = S.pen;
   EXPECT_EQ(p.VPDEF, 0);
   EXPECT_EQ(p.AEROW, 0);
@@ -192,10 +194,10 @@ TEST(Penman, SaturatedAirLeavesRadiationAlone) {
 // Inside the polar circle the sun neither sets at midsummer nor rises at
 // midwinter; every month still has finite values.
 TEST(Penman, PolarDayAndPolarNight) {
-  debilt();
+  State S = debilt();
   S.LAT = 80;
-  convert_all();
-  metdaily::evaporation();
+  convert_all(S);
+  metdaily::evaporation(S);
   const auto& t = S.month;
   EXPECT_EQ(t.DL[6], 24);
   EXPECT_EQ(t.DL[12], 0);
@@ -211,8 +213,8 @@ TEST(Penman, PolarDayAndPolarNight) {
   EXPECT_EQ(S.pen.RSOL, 0);
   // June: the sun circles the sky, its mean elevation is the noon-less SSPROD.
   S.CUMD = 151;
-  metdaily::mid_month_sun(6);
-  metdaily::penman(6);
+  metdaily::mid_month_sun(S, 6);
+  metdaily::penman(S, 6);
   EXPECT_EQ(S.SCRATIO, 1);
   EXPECT_EQ(S.pen.MSINE, S.SSPROD);
   EXPECT_GT(S.pen.RAX, 0);
@@ -220,17 +222,17 @@ TEST(Penman, PolarDayAndPolarNight) {
 
 TEST(Penman, ImpossibleTemperaturesStopTheProgram) {
   for (float tmean : {-239.0f, -273.0f}) {
-    debilt();
+    State S = debilt();
     S.month.TMAX[4] = tmean;
     S.month.TMIN[4] = tmean;
     try {
-      for (int m = 1; m <= 12; ++m) metdaily::humidity(m);
+      for (int m = 1; m <= 12; ++m) metdaily::humidity(S, m);
       S.CUMD = 0;
       for (int m = 1; m <= 12; ++m) {
-        metdaily::mid_month_sun(m);
-        metdaily::day_length(m);
+        metdaily::mid_month_sun(S, m);
+        metdaily::day_length(S, m);
       }
-      metdaily::evaporation();
+      metdaily::evaporation(S);
       ADD_FAILURE() << "TMEAN " << tmean << " was computed";
     } catch (const con::FileError& e) {
       EXPECT_NE(e.fault.find("month 4"), std::string::npos) << e.fault;

@@ -1,12 +1,19 @@
-// The built programs given malformed files and answers, as a table of cases.
-// Every case ends either in the documented behaviour or with a one-line
-// message "<program>: <fault>: <file>" and exit status 1; and in every case
-// the program neither hangs (timeout 20) nor crashes (status 128 and above,
-// sanitizer reports), prints no NaN or infinity, leaves no temporary file
-// behind, and a failed METDAILY or STATFIND run leaves an earlier output file
-// as it was.
+// The built programs given malformed files and answers, devices, FIFOs and
+// links, as a table of cases. Every case ends either in the documented
+// behaviour or with a one-line message "<program>: <fault>: <file>" and exit
+// status 1; and in every case the program neither hangs (timeout 20) nor
+// grows beyond a bounded memory (ulimit -v) nor crashes (status 128 and
+// above, sanitizer reports), prints no NaN or infinity, leaves no temporary
+// file behind, and a failed METDAILY or STATFIND run leaves an earlier output
+// file as it was. Separate tests race METDAILY runs to one output and end a
+// run with SIGTERM while its temporary file is open.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,6 +180,13 @@ struct Case {
   Case& repeating(std::string s) { again = std::move(s); return *this; }
   Case& checking(Files f) { check = std::move(f); return *this; }
   Case& as_non_root() { needs_non_root = true; return *this; }
+  // Standard input from / output to a file or device of the directory's
+  // (instead of the answers and the transcript file).
+  Case& reading(std::string f) { input = std::move(f); return *this; }
+  Case& showing_on(std::string f) { output = std::move(f); return *this; }
+  // The output file is not the earlier one afterwards (written, or not a
+  // regular file to compare).
+  Case& output_changed() { keeps_earlier = false; return *this; }
 
   std::string name;
   Program program;
@@ -188,6 +202,8 @@ struct Case {
   std::string again;                // a text that must appear at least twice
   Files check;                      // further checks on the files
   bool needs_non_root = false;
+  std::string input = ".answers", output = ".out";
+  bool keeps_earlier = true;
 };
 
 // gtest shows a case by its name.
@@ -250,6 +266,61 @@ std::function<void(const TempDir&)> stations_cut(std::size_t records, std::strin
 std::function<void(const TempDir&)> climba_edit(
     const std::string& name, std::function<void(std::vector<std::string>&)> edit) {
   return climba_files([=](const TempDir& d) { edit_first_record(d, name, edit); });
+}
+
+// A file of the set made a FIFO, a symbolic link to `to`, or a 2 GB sparse
+// file of NUL bytes (one line without end, made with truncate).
+using Files = std::function<void(const TempDir&)>;
+Files then(Files base, Files change) {
+  return [=](const TempDir& d) {
+    base(d);
+    change(d);
+  };
+}
+Files fifo(std::string name) {
+  return [=](const TempDir& d) {
+    fs::remove(d.file(name));
+    ASSERT_EQ(mkfifo(d.file(name).c_str(), 0644), 0);
+  };
+}
+Files symlink_to(std::string name, std::string to) {
+  return [=](const TempDir& d) {
+    fs::remove(d.file(name));
+    fs::create_symlink(to, d.file(name));
+  };
+}
+Files sparse(std::string name) {
+  return [=](const TempDir& d) {
+    d.write(name, "");
+    fs::resize_file(d.file(name), std::uintmax_t{2} << 30);
+  };
+}
+Files file_mode(std::string name, fs::perms mode) {
+  return [=](const TempDir& d) { fs::permissions(d.file(name), mode); };
+}
+
+// Checks of the files after a run.
+Files still_fifo(std::string name) {
+  return [=](const TempDir& d) { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(d.file(name)))) << name; };
+}
+Files same_as_example(std::string name) {
+  return [=](const TempDir& d) {
+    TempDir example;
+    climba(example);
+    EXPECT_EQ(d.read(name), example.read(name)) << name;
+  };
+}
+Files daily_file(std::string name) {
+  return [=](const TempDir& d) {
+    const std::string bytes = d.read(name);
+    EXPECT_EQ(count(bytes, "\r\n"), 366u) << name;
+    EXPECT_EQ(bytes.substr(0, 11), "\"DE BILT\",5") << name;
+  };
+}
+Files all_of(std::vector<Files> checks) {
+  return [=](const TempDir& d) {
+    for (const Files& c : checks) c(d);
+  };
 }
 
 // A normal end of VERDA after a report or a stop screen.
@@ -371,6 +442,37 @@ std::vector<Case> cases() {
     }
   }
 
+  // Numbers beyond the float range are not finite: refused when read, with
+  // the day or the header item.
+  const std::vector<std::tuple<std::string, int, std::string>> infinite_weather{
+      {"Tmax", 1, "TMAX"}, {"Prec", 3, "PREC"}, {"Sunh", 6, "SUNH"}, {"Et0", 7, "ET0"}};
+  for (const auto& [name, item, quantity] : infinite_weather)
+    t.push_back(verda_fatal("VerdaWeatherInfinite" + name,
+                            with("SITE88.DAT", weather(every_day(item, "1E39"))), PS1_RUN,
+                            quantity + " of day 1 is not a finite number", "SITE88.DAT"));
+  auto with_header = [](const std::string& header) {
+    std::string w = weather();
+    return with("SITE88.DAT", header + w.substr(w.find("\r\n")));
+  };
+  t.push_back(verda_fatal("VerdaWeatherInfiniteLatitude", with_header("\"X\",1E39,5,10"),
+                          PS1_RUN, "LAT is not a finite number", "SITE88.DAT"));
+  t.push_back(verda_fatal("VerdaWeatherLatitudeBeyondThePole", with_header("\"X\",95,5,10"),
+                          PS1_RUN, "LAT 95 outside -90 to 90", "SITE88.DAT"));
+  // A file with days 1 to 100 and 365: a season planted on day 100 reaches
+  // day 101, run alone or after a scenario at a site whose file has it.
+  const auto gap_files = verda_files([](const TempDir& d) {
+    std::vector<std::string> lines{"\"GAP STATION\",52,5,10"};
+    for (int day = 1; day <= 365; ++day)
+      if (day <= 100 || day == 365) lines.push_back(std::to_string(day) + ",20,10,.2,.7,.3,6,.25");
+    d.write("GAP88.DAT", crlf(lines) + "\x1a");
+  });
+  const std::string ps1 = "1\n100\n50\n0\nn\n";
+  t.push_back(verda_fatal("VerdaWeatherGap", gap_files, "\nGAP\n88\nn\nCROPS.DAT\nn\n1\n" + ps1,
+                          "No weather for day 101", "GAP88.DAT"));
+  t.push_back(verda_fatal("VerdaWeatherGapAfterAnotherSite", gap_files,
+                          CROP_CHOSEN + ps1 + "\ny\nn\ny\nGAP\n88\nn\n" + ps1,
+                          "No weather for day 101", "GAP88.DAT"));
+
   // --- Crop file.
   Case empty_crop = input_ends("VerdaCropEmpty", V, with("CROPS.DAT", ""), TO_CROP + "CROPS.DAT\nn\n\n",
                                {"THE FILE CROPS.DAT HOLDS NO CROP RECORD"},
@@ -477,6 +579,27 @@ std::vector<Case> cases() {
   t.push_back(input_ends("VerdaInputEndsAtLastQuestion", V, verda_files(),
                          CROP_CHOSEN + "1\n100\n50\n0\nn\n\n"));
 
+  // --- Endless input, devices and FIFOs: refused within bounded time and memory.
+  t.push_back(verda_fatal("VerdaWeatherSparse", then(verda_files(), sparse("SITE88.DAT")), PS1_RUN,
+                          "Line too long", "SITE88.DAT"));
+  t.push_back(verda_fatal("VerdaWeatherDevZero", then(verda_files(), symlink_to("SITE88.DAT", "/dev/zero")),
+                          PS1_RUN, "Bad file name", "SITE88.DAT"));
+  t.push_back(verda_fatal("VerdaCropFifo", then(verda_files(), fifo("CROPS.DAT")), PS1_RUN,
+                          "Bad file name", "CROPS.DAT"));
+  t.push_back(verda_fatal("VerdaCropTypedDevZero", verda_files(), TO_CROP + "/dev/zero\nn\n1\n",
+                          "Bad file name", "/dev/zero"));
+  t.push_back(verda_fatal("VerdaSoilFifo", then(verda_files(), fifo("SOILS.DAT")), PS2_RUN,
+                          "Bad file name", "SOILS.DAT"));
+  t.push_back(verda_fatal("VerdaInputDevZero", verda_files(), "", "Line too long", "standard input")
+                  .reading("/dev/zero"));
+  t.push_back(verda_fatal("VerdaInputSparse", then(verda_files(), sparse("SPARSE")), "",
+                          "Line too long", "standard input")
+                  .reading("SPARSE"));
+  // --- A screen that cannot be written.
+  t.push_back(verda_fatal("VerdaScreenDevFull", verda_files(), PS1_RUN, "Disk full",
+                          "standard output")
+                  .showing_on("/dev/full"));
+
   // --- METDAILY.
   const std::string MET_RUN = "1\nOUT.DAT\n";
   auto met_fatal = [&](std::string name, std::function<void(const TempDir&)> files,
@@ -535,6 +658,79 @@ std::vector<Case> cases() {
   t.push_back(input_ends("MetdailyInputEndsAtText", M, climba_files(), "1\n"));
   for (const char* f : {"STATIONS", "PAR03", "PAR08"})
     t.push_back(Case(std::string("Metdaily") + f + "Garbage", M, climba_garbage(f), MET_RUN, -1));
+  // Numbers that are not finite as floats, and a latitude beyond a pole,
+  // are refused when read, with the record and the file.
+  for (const auto& [name, file, item, value, fault] :
+       std::vector<std::tuple<std::string, std::string, int, std::string, std::string>>{
+           {"StationsLatInfinite", "STATIONS", 2, "1E39", "LAT of record 1 is not a finite number"},
+           {"StationsLonInfinite", "STATIONS", 3, "-1E39", "LON of record 1 is not a finite number"},
+           {"StationsAltInfinite", "STATIONS", 4, "1E39", "ALT of record 1 is not a finite number"},
+           {"StationsRnoInfinite", "STATIONS", 0, "1E39", "RNO of the first record is not a finite number"},
+           {"StationsLatBeyondPole", "STATIONS", 2, "90.5", "LAT 90.5 of record 1 outside -90 to 90"},
+           {"StationsLatBelowPole", "STATIONS", 2, "-91", "LAT -91 of record 1 outside -90 to 90"},
+           {"Par03January", "PAR03", 4, "1E39", "Month 1 of record 1 is not a finite number"},
+           {"Par01December", "PAR01", 15, "-1E39", "Month 12 of record 1 is not a finite number"},
+           {"Par05Infinite", "PAR05", 9, "1E39", "Month 6 of record 1 is not a finite number"},
+       })
+    t.push_back(met_fatal("Metdaily" + name,
+                          climba_edit(file, [item, value](auto& items) { items[item] = value; }),
+                          MET_RUN, fault, file));
+  t.push_back(met_fatal("MetdailyStationsSparse", climba_files(sparse("STATIONS")), MET_RUN,
+                        "Line too long", "STATIONS"));
+  t.push_back(met_fatal("MetdailyPar05Fifo", climba_files(fifo("PAR05")), MET_RUN, "Bad file name",
+                        "PAR05"));
+  t.push_back(met_fatal("MetdailyPar08DevZero", climba_files(symlink_to("PAR08", "/dev/zero")), MET_RUN,
+                        "Bad file name", "PAR08"));
+  t.push_back(met_fatal("MetdailyInputDevZero", climba_files(), "", "Line too long", "standard input")
+                  .reading("/dev/zero"));
+  t.push_back(met_fatal("MetdailyScreenDevFull", climba_files(), MET_RUN, "Disk full", "standard output")
+                  .showing_on("/dev/full")
+                  .output_changed()
+                  .checking(daily_file("OUT.DAT")));
+  // Output names: anything but a regular file is refused and stays as it
+  // was; a link is written through; a replaced file keeps its mode; the data
+  // set itself is never written over; a name as long as a name can be works.
+  t.push_back(met_fatal("MetdailyOutputFifo", climba_files(fifo("OUT.DAT")), MET_RUN, "Bad file name",
+                        "OUT.DAT")
+                  .output_changed()
+                  .checking(still_fifo("OUT.DAT")));
+  {
+    // Not as root: a fault here would replace the system's /dev/null.
+    Case c = met_fatal("MetdailyOutputDevNull", climba_files(), "1\n/dev/null\n", "Bad file name",
+                       "/dev/null")
+                 .checking([](const TempDir&) {
+                   EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+                 });
+    t.push_back(c.as_non_root());
+  }
+  t.push_back(Case("MetdailyOutputThroughLink", M, climba_files(symlink_to("LINK.DAT", "OUT.DAT")),
+                   "1\nLINK.DAT\n", 0)
+                  .checking(all_of({daily_file("OUT.DAT"), [](const TempDir& d) {
+                    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(d.file("LINK.DAT"))));
+                    EXPECT_EQ(fs::read_symlink(d.file("LINK.DAT")), "OUT.DAT");
+                  }})));
+  t.push_back(Case("MetdailyOutputThroughDanglingLink", M,
+                   climba_files(symlink_to("LINK.DAT", "NEW.DAT")), "1\nLINK.DAT\n", 0)
+                  .checking(all_of({daily_file("NEW.DAT"), [](const TempDir& d) {
+                    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(d.file("LINK.DAT"))));
+                  }})));
+  t.push_back(Case("MetdailyOutputMode600", M, climba_files(file_mode("OUT.DAT", fs::perms(0600))),
+                   MET_RUN, 0)
+                  .checking(all_of({daily_file("OUT.DAT"), [](const TempDir& d) {
+                    EXPECT_EQ(fs::status(d.file("OUT.DAT")).permissions(), fs::perms(0600));
+                  }})));
+  for (const auto& [name, typed, file] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"Stations", "STATIONS", "STATIONS"},
+           {"Par05ByPath", "./PAR05", "PAR05"},
+           {"LinkToPar01", "MY.DAT", "PAR01"}})
+    t.push_back(met_fatal("MetdailyOutputIs" + name, climba_files(symlink_to("MY.DAT", "PAR01")),
+                          "1\n" + typed + "\n", "Bad file name", typed)
+                    .checking(same_as_example(file)));
+  {
+    const std::string longest = std::string(246, 'N') + ".DAT";
+    t.push_back(Case("MetdailyOutputName250", M, climba_files(), "1\n" + longest + "\n", 0)
+                    .checking(daily_file(longest)));
+  }
 
   // --- STATFIND.
   const std::string BOX = "50,55\n0,10\n";
@@ -566,12 +762,20 @@ std::vector<Case> cases() {
   t.push_back(find_fatal("StatfindStationsCutInsideARecord",
                          stations_cut(3261, "3348,\"EUR\",52"),
                          "Input past end of file"));
-  // A latitude at the edge of the float range, inside a box typed up to 3E+38.
-  t.push_back(Case("StatfindLatitudeHuge", F,
-                   climba_edit("STATIONS", [](auto& items) { items[2] = "1E+38"; }),
-                   "1E+38,3E+38\n5,6\n", 0)
+  // A longitude at the edge of the float range, inside a box typed up to
+  // 3E+38; a latitude beyond a pole is refused.
+  t.push_back(Case("StatfindLongitudeHuge", F,
+                   climba_edit("STATIONS", [](auto& items) { items[3] = "1E+38"; }),
+                   "50,55\n1E+38,3E+38\n", 0)
                   .showing({"Number of stations in area:  1"})
-                  .checking(file_is("STATFIND.DAT", "1,\"NL\",1E+38,5.18,2,\"DE BILT\"\r\n")));
+                  .checking(file_is("STATFIND.DAT", "1,\"NL\",52.1,1E+38,2,\"DE BILT\"\r\n")));
+  t.push_back(find_fatal("StatfindLatitudeHuge",
+                         climba_edit("STATIONS", [](auto& items) { items[2] = "1E+38"; }),
+                         "LAT 1E+38 of record 1 outside -90 to 90"));
+  // Any number of records up to the terminating one.
+  t.push_back(Case("StatfindHundredRecords", F,
+                   stations_cut(100, "-999,\"END\",0,0,0,\"END\"\r\n"), BOX, 0)
+                  .showing({"Number of stations checked:  100 "}));
   t.push_back(input_ends("StatfindOneNumber", F, climba_files(), "50\n", {"Redo from start"}));
   t.push_back(input_ends("StatfindText", F, climba_files(), "fifty,55\n", {"Redo from start"}));
   t.push_back(input_ends("StatfindBeyondFloat", F, climba_files(), "1E+39,2\n", {"Redo from start"}));
@@ -579,6 +783,21 @@ std::vector<Case> cases() {
   t.push_back(input_ends("StatfindInputEndsAtSecond", F, climba_files(), "50,55\n"));
   t.push_back(input_ends("StatfindInputEndsAfterBadBox", F, climba_files(), "55,50\n"));
   t.push_back(Case("StatfindStationsGarbage", F, climba_garbage("STATIONS"), BOX, -1));
+  t.push_back(find_fatal("StatfindStationsSparse", climba_files(sparse("STATIONS")), "Line too long"));
+  t.push_back(find_fatal("StatfindStationsFifo", climba_files(fifo("STATIONS")), "Bad file name"));
+  t.push_back(Case("StatfindInputDevZero", F, climba_files(), "", 1, "Line too long", "standard input")
+                  .reading("/dev/zero"));
+  t.push_back(Case("StatfindScreenDevFull", F, climba_files(), BOX, 1, "Disk full", "standard output")
+                  .showing_on("/dev/full")
+                  .output_changed());
+  t.push_back(Case("StatfindOutputFifo", F, climba_files(fifo("STATFIND.DAT")), BOX, 1, "Bad file name",
+                   "STATFIND.DAT")
+                  .output_changed()
+                  .checking(still_fifo("STATFIND.DAT")));
+  t.push_back(Case("StatfindOutputLinksToStations", F, climba_files(symlink_to("STATFIND.DAT", "STATIONS")),
+                   BOX, 1, "Bad file name", "STATFIND.DAT")
+                  .output_changed()
+                  .checking(same_as_example("STATIONS")));
   return t;
 }
 
@@ -589,11 +808,24 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome run(const TempDir& dir, Program p, const std::string& answers) {
-  const std::string& program = p == Program::verda ? VERDA : p == Program::metdaily ? METDAILY : STATFIND;
+// The memory a run may take: far beyond what any case needs, far below what
+// endless input would take. AddressSanitizer reserves terabytes of address
+// space, so under it the resident size is limited instead.
+#if defined(__SANITIZE_ADDRESS__)
+const std::string MEMORY_LIMIT = "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=1024 && ";
+#else
+const std::string MEMORY_LIMIT = "ulimit -v 524288 && ";
+#endif
+
+const std::string& path_of(Program p) {
+  return p == Program::verda ? VERDA : p == Program::metdaily ? METDAILY : STATFIND;
+}
+
+Outcome run(const TempDir& dir, Program p, const std::string& answers,
+            const std::string& input = ".answers", const std::string& output = ".out") {
   dir.write(".answers", answers);
-  const std::string cmd = "cd '" + dir.path().string() + "' && timeout 20 '" + program +
-                          "' < .answers > .out 2> .err";
+  const std::string cmd = "cd '" + dir.path().string() + "' && " + MEMORY_LIMIT + "timeout 20 '" +
+                          path_of(p) + "' < '" + input + "' > '" + output + "' 2> .err";
   Outcome r;
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -629,7 +861,8 @@ std::vector<std::string> faults_of(const TempDir& dir, const Outcome& r) {
     const std::string name = f.path().filename().string();
     if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp")
       found.push_back("temporary file left behind: " + name);
-    if ((name == "OUT.DAT" || name == "STATFIND.DAT") && shows_non_finite(dir.read(name)))
+    if ((name == "OUT.DAT" || name == "STATFIND.DAT") && fs::is_regular_file(f.path()) &&
+        shows_non_finite(dir.read(name)))
       found.push_back("NaN or infinity in " + name);
   }
   return found;
@@ -642,9 +875,7 @@ TEST_P(BadInput, EndsAsDocumentedOrWithAMessage) {
   if (c.needs_non_root && geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
   c.files(dir);
-  const Outcome r = run(dir, c.program, c.answers);
-  // Undo a chmod so that the directory can be removed.
-  for (const auto& f : fs::directory_iterator(dir.path())) chmod(f.path().c_str(), 0755);
+  const Outcome r = run(dir, c.program, c.answers, c.input, c.output);
 
   const std::vector<std::string> faults = faults_of(dir, r);
   for (const std::string& f : faults) ADD_FAILURE() << f;
@@ -673,13 +904,118 @@ TEST_P(BadInput, EndsAsDocumentedOrWithAMessage) {
     EXPECT_GE(count(r.out, c.again), 2u) << c.again << "\n" << tail;
   }
   if (c.check) c.check(dir);
-  if (c.program != Program::verda && r.status != 0) {
+  if (c.program != Program::verda && r.status != 0 && c.keeps_earlier) {
     // A failed run leaves the earlier output as it was.
     EXPECT_EQ(dir.read(c.program == Program::metdaily ? "OUT.DAT" : "STATFIND.DAT"), OLD_OUTPUT);
   }
+  // Undo a chmod so that the directory can be removed (not through a link).
+  for (const auto& f : fs::directory_iterator(dir.path()))
+    if (!f.is_symlink()) chmod(f.path().c_str(), 0755);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInput, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// ---- Runs that race and runs that are ended -------------------------------------
+
+std::vector<std::string> temporary_files(const TempDir& dir) {
+  std::vector<std::string> found;
+  for (const auto& f : fs::directory_iterator(dir.path())) {
+    const std::string name = f.path().filename().string();
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") found.push_back(name);
+  }
+  return found;
+}
+
+// Twenty pairs of METDAILY runs, De Bilt and Seville, each pair writing one
+// output name. Every run of the forty waits on a FIFO of its own for its
+// answers, which are then written to all of them at once. Every run ends
+// well, and every output is one station's whole file, never a mixture.
+TEST(RacingRuns, EveryOutputIsOneStationsWholeFile) {
+  TempDir dir;
+  climba(dir);
+  std::string alone[2];
+  for (int station : {1, 2}) {
+    const std::string name = "ALONE" + std::to_string(station) + ".DAT";
+    ASSERT_EQ(run(dir, Program::metdaily, std::to_string(station) + "\n" + name + "\n").status, 0);
+    alone[station - 1] = dir.read(name);
+  }
+  ASSERT_EQ(count(alone[0], "\r\n"), 366u);
+  ASSERT_NE(alone[0], alone[1]);
+
+  constexpr int PAIRS = 20;
+  std::string start, answer;
+  for (int i = 0; i < PAIRS; ++i)
+    for (int station : {1, 2}) {
+      const std::string fifo = ".in" + std::to_string(i) + "_" + std::to_string(station);
+      ASSERT_EQ(mkfifo(dir.file(fifo).c_str(), 0600), 0);
+      start += "(timeout 20 '" + METDAILY + "' < " + fifo + " > /dev/null 2>> .err; echo $? >> .status) & ";
+      answer += "printf '" + std::to_string(station) + "\\nRACE" + std::to_string(i) + ".DAT\\n' > " +
+                fifo + " & ";
+    }
+  const std::string cmd =
+      "cd '" + dir.path().string() + "' && " + MEMORY_LIMIT + "{ " + start + answer + "wait; }";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  EXPECT_EQ(dir.read(".err"), "");
+  EXPECT_EQ(dir.read(".status"), [] {
+    std::string zeros;
+    for (int i = 0; i < 2 * PAIRS; ++i) zeros += "0\n";
+    return zeros;
+  }());
+  for (int i = 0; i < PAIRS; ++i) {
+    const std::string bytes = dir.read("RACE" + std::to_string(i) + ".DAT");
+    EXPECT_TRUE(bytes == alone[0] || bytes == alone[1]) << "RACE" << i << ".DAT is no station's whole file";
+  }
+  EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
+}
+
+// SIGTERM while STATFIND writes its selection: the run shows its counts in a
+// pseudo-terminal that nobody reads, so that it stops, deterministically, on
+// a full terminal with its temporary file open. The signal removes the
+// temporary file, leaves the earlier STATFIND.DAT and ends the run as
+// SIGTERM ends a program.
+TEST(EndedRuns, SigtermLeavesNoTemporaryFile) {
+  TempDir dir;
+  climba(dir);
+  dir.write("STATFIND.DAT", OLD_OUTPUT);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit memory{rlim_t{512} << 20, rlim_t{512} << 20};   // as MEMORY_LIMIT
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+    if (chdir(dir.path().c_str()) == 0) execl(STATFIND.c_str(), STATFIND.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Both answers typed ahead; then the terminal is never read again.
+  const std::string typed = "50,55\n0,10\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  bool paused = false;
+  for (int waited = 0; waited < 10000 && !paused; waited += 10) {
+    paused = !temporary_files(dir).empty();
+    if (!paused) usleep(10000);
+  }
+  ASSERT_TRUE(paused) << "no temporary file appeared";
+  usleep(100000);  // let it fill the terminal; it cannot finish without a reader
+  EXPECT_FALSE(temporary_files(dir).empty()) << "the run did not stop on the full terminal";
+  kill(pid, SIGTERM);
+  int status = 0;
+  // Read what the terminal holds, so that nothing else waits on it.
+  for (char buf[4096];;) {
+    pollfd p{master, POLLIN, 0};
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (poll(&p, 1, 100) > 0 && read(master, buf, sizeof buf) <= 0) {
+      waitpid(pid, &status, 0);
+      break;
+    }
+  }
+  close(master);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(temporary_files(dir), std::vector<std::string>{});
+  EXPECT_EQ(dir.read("STATFIND.DAT"), OLD_OUTPUT);
+}
 
 }  // namespace

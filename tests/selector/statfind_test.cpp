@@ -25,11 +25,7 @@ struct BoxCase {
 };
 
 TEST(Box, ClosedAtTheMinimumOpenAtTheMaximum) {
-  S = statfind::State{};
-  S.LATMIN = 50;
-  S.LATMAX = 52.1f;
-  S.LONMIN = -5;
-  S.LONMAX = 6;
+  statfind::Box box{50, 52.1f, -5, 6};
   const BoxCase cases[] = {
       {50, -5, true, "on both minima"},   {51, 0, true, "inside"},
       {52.1f, 0, false, "on LATMAX"},     {51, 6, false, "on LONMAX"},
@@ -39,46 +35,57 @@ TEST(Box, ClosedAtTheMinimumOpenAtTheMaximum) {
     climba::Station s;
     s.LAT = c.LAT;
     s.LON = c.LON;
-    EXPECT_EQ(statfind::inside(s), c.inside) << c.where;
+    EXPECT_EQ(statfind::inside(box, s), c.inside) << c.where;
   }
-  S.LATMAX = S.LATMIN;
+  box.LATMAX = box.LATMIN;
   climba::Station on_min;
   on_min.LAT = 50;
   on_min.LON = 0;
-  EXPECT_FALSE(statfind::inside(on_min)) << "equal minimum and maximum hold nothing";
+  EXPECT_FALSE(statfind::inside(box, on_min)) << "equal minimum and maximum hold nothing";
 }
 
-// 3262 stations: a few near the box 50 ... 52.1 N, 5 ... 6 E, the rest far
-// away; record 10 has the terminating number but counts as a station; after
-// the 3262nd comes a station inside the box and a truncated record, neither
-// of which may be read.
-std::string station_list(int records = statfind::NRECORDS, bool beyond = true) {
+// `records` stations: a few near the box 50 ... 52.1 N, 5 ... 6 E, the rest
+// far away, the last one inside; with 4000 of them, record 4000 lies inside
+// too (beyond the 3262 records of the shipped list). After them comes the
+// terminating record, then a station inside the box and a truncated record,
+// neither of which may be read.
+std::string station_list(int records, bool terminated = true) {
   std::vector<std::string> lines;
   for (int k = 1; k <= records; ++k) {
-    std::string r = std::to_string(k);
+    const std::string r = std::to_string(k);
+    if (k == records) {
+      lines.push_back(r + ",\"LAST\",52,5.999,1200.5,\"LAST\"");
+      continue;
+    }
     switch (k) {
       case 1: lines.push_back("1,\"ON MIN\",50,5,10,\"ONE\""); break;
       case 2: lines.push_back("2,\"ON LATMAX\",52.1,5.5,10,\"TWO\""); break;
       case 3: lines.push_back("3,\"ON LONMAX\",51,6,10,\"THREE\""); break;
       case 4: lines.push_back("4,\"A,B\",51.25,5.5,-2,\"FOUR, INSIDE\""); break;
       case 5: lines.push_back("5,\"SOUTH\",49.99,5.5,10,\"FIVE\""); break;
-      case 10: lines.push_back("-999,\"\",51,5.5,0,\"END?\""); break;
-      case 3262: lines.push_back("3262,\"LAST\",52,5.999,1200.5,\"LAST\""); break;
+      case 4000: lines.push_back("4000,\"FAR ON\",51,5.5,0,\"FOUR THOUSAND\""); break;
       default: lines.push_back(r + ",\"FAR\",-10.5,100.25," + r + ",\"FAR " + r + "\"");
     }
   }
-  if (beyond) lines.insert(lines.end(), {"3263,\"NOT READ\",51,5.5,0,\"NOT READ\"", "3264,\"CUT\",51"});
+  if (terminated)
+    lines.insert(lines.end(), {"-999,\"END\",0,0,0,\"END OF LIST\"",
+                               "9999,\"NOT READ\",51,5.5,0,\"NOT READ\"", "9998,\"CUT\",51"});
   return crlf(lines);
 }
 
-const std::string SELECTED = crlf({"1,\"ON MIN\",50,5,10,\"ONE\"",
-                                   "4,\"A,B\",51.25,5.5,-2,\"FOUR, INSIDE\"",
-                                   "-999,\"\",51,5.5,0,\"END?\"",
-                                   "3262,\"LAST\",52,5.999,1200.5,\"LAST\""});
+std::string selected(int records) {
+  std::vector<std::string> lines = {"1,\"ON MIN\",50,5,10,\"ONE\"",
+                                    "4,\"A,B\",51.25,5.5,-2,\"FOUR, INSIDE\""};
+  if (records > 4000) lines.push_back("4000,\"FAR ON\",51,5.5,0,\"FOUR THOUSAND\"");
+  lines.push_back(std::to_string(records) + ",\"LAST\",52,5.999,1200.5,\"LAST\"");
+  return crlf(lines);
+}
 
-TEST(StatfindSession, SelectsTheBoxFromTheFirst3262Records) {
+const std::string SELECTED = selected(3262);
+
+TEST(StatfindSession, SelectsTheBoxFromEveryRecordBeforeTheTerminatingOne) {
   WorkDir dir;
-  dir.write("STATIONS", station_list());
+  dir.write("STATIONS", station_list(3262));
   dir.write("STATFIND.DAT", "an earlier selection");
   Dialogue d({"50,52.1", "5,6"});
   statfind::run();
@@ -101,29 +108,42 @@ TEST(StatfindSession, SelectsTheBoxFromTheFirst3262Records) {
   EXPECT_EQ(d.screen.row(15), "      GIVE MINIMUM AND MAXIMUM LATITUDES IN DEGREES: ? 50,52.1");
   EXPECT_EQ(d.screen.row(16), "      GIVE MINIMUM AND MAXIMUM LONGITUDES IN DEGREES: ? 5,6");
   EXPECT_EQ(d.screen.row(20), "      Number of stations checked:  3262");
-  EXPECT_EQ(d.screen.row(21), "      Number of stations in area:  4");
+  EXPECT_EQ(d.screen.row(21), "      Number of stations in area:  3");
   EXPECT_EQ(d.screen.row(22), "      SELECTED STATIONS ARE STORED IN FILE STATFIND.DAT");
-  EXPECT_EQ(S.K, 3263);   // the loop's end
-  EXPECT_EQ(S.NSEL, 4);
+  EXPECT_EQ(S.K, 3263);   // the terminating record
+  EXPECT_EQ(S.NSEL, 3);
   EXPECT_EQ(dir.files().size(), 2u);
+}
+
+TEST(StatfindSession, AnyNumberOfRecordsUpToTheTerminatingOne) {
+  for (int records : {100, 5000}) {
+    SCOPED_TRACE(records);
+    WorkDir dir;
+    dir.write("STATIONS", station_list(records));
+    Dialogue d({"50,52.1", "5,6"});
+    statfind::run();
+    EXPECT_EQ(dir.read("STATFIND.DAT"), selected(records));
+    EXPECT_EQ(d.screen.row(20), "      Number of stations checked:  " + std::to_string(records));
+    EXPECT_EQ(d.screen.row(21), std::string("      Number of stations in area:  ") + (records > 4000 ? "4" : "3"));
+  }
 }
 
 TEST(StatfindSession, CountsShownAfterEveryRecord) {
   WorkDir dir;
-  dir.write("STATIONS", station_list());
+  dir.write("STATIONS", station_list(3262));
   Dialogue d({"50,52.1", "5,6"});
   statfind::run();
   const std::string& t = d.screen.transcript();
   EXPECT_NE(t.find("Number of stations checked:  1 \nNumber of stations in area:  1 \n"
                    "Number of stations checked:  2 \nNumber of stations in area:  1 \n"),
             std::string::npos);
-  EXPECT_NE(t.find("Number of stations checked:  3262 \nNumber of stations in area:  4 \n"),
+  EXPECT_NE(t.find("Number of stations checked:  3262 \nNumber of stations in area:  3 \n"),
             std::string::npos);
 }
 
 TEST(StatfindSession, MinimumAboveMaximumIsAskedAgainInPlace) {
   WorkDir dir;
-  dir.write("STATIONS", station_list());
+  dir.write("STATIONS", station_list(3262));
   Dialogue d({"60,50", "50,52.1", "7,5", "5,6"});
   statfind::run();
   EXPECT_EQ(d.screen.answers_left(), 0u);
@@ -134,7 +154,7 @@ TEST(StatfindSession, MinimumAboveMaximumIsAskedAgainInPlace) {
 
 TEST(StatfindSession, OnlyACommaSeparatesTheTwoNumbers) {
   WorkDir dir;
-  dir.write("STATIONS", station_list());
+  dir.write("STATIONS", station_list(3262));
   Dialogue d({"50 52.1", "50;52.1", "50", "50,52.1", "5,6"});
   statfind::run();
   const std::string& t = d.screen.transcript();
@@ -148,7 +168,7 @@ TEST(StatfindSession, OnlyACommaSeparatesTheTwoNumbers) {
 
 TEST(StatfindSession, EqualMinimumAndMaximumSelectNothing) {
   WorkDir dir;
-  dir.write("STATIONS", station_list());
+  dir.write("STATIONS", station_list(3262));
   Dialogue d({"50,50", "5,5"});
   statfind::run();
   EXPECT_EQ(d.screen.row(20), "      Number of stations checked:  3262");
@@ -166,9 +186,9 @@ std::string fault_of_run(Dialogue&) {
   return "no error";
 }
 
-TEST(StatfindSession, ShortStationListIsFatalAndLeavesTheEarlierSelection) {
+TEST(StatfindSession, ListWithoutTerminatingRecordIsFatalAndLeavesTheEarlierSelection) {
   WorkDir dir;
-  dir.write("STATIONS", station_list(3261, false));
+  dir.write("STATIONS", station_list(3261, false));   // no terminating record
   dir.write("STATFIND.DAT", "an earlier selection");
   Dialogue d({"50,52.1", "5,6"});
   EXPECT_EQ(fault_of_run(d), "Input past end of file: STATIONS");

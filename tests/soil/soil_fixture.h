@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "simulator/procedures.h"
+#include "simulator/soil/hydraulics.h"
 #include "simulator/state.h"
 
 namespace soil_test {
@@ -59,6 +60,7 @@ inline void worked_day(verda::State& S) {
   S.DT = 1;
   S.SALTFAC = 58.4f;
   S.PI = 3.14159f;
+  S.THFAL = verda::soil::theta(S, 1000);
   S.PSI = S.PSIint;
   S.SS = S.SSint;
   S.ZT = S.ZTint;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <thread>
 
@@ -32,6 +33,20 @@ TEST(Numbers, ShortestFormThatReadsBackAsTheSameFloat) {
     EXPECT_EQ(number_text(value), text);
     EXPECT_EQ(std::strtof(number_text(value).c_str(), nullptr), value) << text;
   }
+}
+
+// Whole numbers are written by a faster way: the same text as to_chars of
+// the float, for every whole number in the range it takes, and next to it.
+TEST(Numbers, WholeNumbersAsTheShortestForm) {
+  auto shortest = [](float v) {
+    char b[32];
+    return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
+  };
+  for (int i = -100001; i <= 100001; ++i)
+    ASSERT_EQ(number_text(static_cast<float>(i)), shortest(static_cast<float>(i))) << i;
+  for (float v : {-0.0f, 0.5f, -99999.5f, 1e5f, 1e10f, 16777217.0f})
+    EXPECT_EQ(number_text(v), shortest(v)) << v;
+  EXPECT_EQ(number_text(-0.0f), "-0");
 }
 
 TEST(Numbers, FieldsWithCommasOrQuotesAreQuoted) {

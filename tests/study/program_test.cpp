@@ -114,11 +114,11 @@ std::vector<Bad> bad_studies() {
       {"a water table mode", d + "[[scenario]]\nWTMODE = \"X\"\n", "",
        "bad.toml:23:10: scenario 1: WTMODE must be \"F\" (fixed) or \"V\" (variable), not \"X\""},
       {"missing weather file", d + "[[scenario]]\nsite = \"NOWHERE\"\n", "",
-       "bad.toml:23:8: scenario 1: File not found: " + DATA + "/NOWHERE88.DAT"},
+       "bad.toml:23:8: scenario 1: site: File not found: " + DATA + "/NOWHERE88.DAT"},
       {"missing crop file", d + "[[scenario]]\ncrop_file = \"NOCROPS.DAT\"\n", "",
-       "bad.toml:23:13: scenario 1: File not found: NOCROPS.DAT"},
+       "bad.toml:23:13: scenario 1: crop_file: File not found: NOCROPS.DAT"},
       {"a crop name not on file", d + "[[scenario]]\ncrop = \"Maize, mid-season\"\n", "",
-       "bad.toml:23:8: scenario 1: no record of the crop file is named \"Maize, mid-season\" "
+       "bad.toml:23:8: scenario 1: crop: no record of the crop file is named \"Maize, mid-season\" "
        "(1 SPRING WHEAT; 2 WINTER WHEAT"},
       {"a soil number beyond the file", d + "[[scenario]]\nsoil = 19\n", "",
        "bad.toml:23:8: scenario 1: soil 19 is not a record of the soil file, which holds 18"},
@@ -129,6 +129,7 @@ std::vector<Bad> bad_studies() {
       {"--shard without N", d, "--shard 2", "--shard 2: give K/N"},
       {"--jobs 0", d, "--jobs 0", "--jobs"},
       {"no study file", "", "", "bad.toml: cannot open the study file"},
+      {"a folder for the study file", "", "/ --output x", "/: the study file is not a regular file"},
   };
 }
 
@@ -137,7 +138,7 @@ TEST(Program, BadStudyFilesGiveTheirMessageExitTwoAndWriteNothing) {
     SCOPED_TRACE(b.what);
     TempDir dir;
     if (!b.study.empty()) dir.write("bad.toml", b.study);
-    const Result r = study(dir, "bad.toml " + b.args);
+    const Result r = study(dir, (b.args.rfind("/", 0) == 0 ? "" : "bad.toml ") + b.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("verda-study: " + b.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
