@@ -2,10 +2,12 @@
 // answers taken from the data, one a line: crop (1 to 3), PS (1 or 2),
 // PLANTDAY, SEED, MORT, ECe, PSIint, ASSC, SSint, ZTint, water table (F or
 // V), ECwg, fallow (Y or N), then irrigations as day, amount, ECw (at most
-// 40). Answers the dialogue would refuse are left out; the soil is the one
+// 40). Answers the dialogue would refuse (numbers beyond the float range,
+// values outside their bounds) are left out; the soil is the one
 // of the crop's number (1 or 2). Every day the season's state stays finite,
 // the water correction factor lies within 0 to 1, and the season ends within
 // a year, as the dialogue's season would.
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -39,8 +41,11 @@ struct Files {
   }
 };
 
+// An answer's number; the keyboard refuses a number beyond the float range,
+// so such an answer is left out (NaN here, refused below).
 float value(const std::vector<std::string>& a, std::size_t i) {
-  return i < a.size() ? static_cast<float>(con::text_to_number(a[i])) : 0;
+  const double v = i < a.size() ? con::text_to_number(a[i]) : 0;
+  return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : NAN;
 }
 
 }  // namespace
@@ -48,8 +53,9 @@ float value(const std::vector<std::string>& a, std::size_t i) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Files files;
   const std::vector<std::string> a = fuzz::lines(fuzz::as_text(data, size), 13 + 3 * 40);
-  const int crop = static_cast<int>(value(a, 0));
-  if (crop < 1 || crop > 3) return -1;
+  const float number = value(a, 0);
+  if (!(number >= 1 && number < 4)) return -1;
+  const int crop = static_cast<int>(number);
   verda::Management m;
   m.PS = value(a, 1) == 1 ? verda::Production::PS1 : verda::Production::PS2;
   m.PLANTDAY = value(a, 2), m.SEED = value(a, 3), m.MORT = value(a, 4);
@@ -58,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.WTMODE = verda::water_table(a.size() > 10 ? a[10] : "");
   m.ECwg = value(a, 11);
   m.FALLOW = a.size() > 12 && (a[12] == "Y" || a[12] == "y");
+  for (std::size_t i = 1; i < a.size(); ++i)
+    if (std::isnan(value(a, i))) return -1;
   const verda::SoilParameters& soil = files.soils[(crop - 1) % 2];
   if (verda::answers::refusal(m, files.first.NDAYS, soil)) return -1;
   m.PLANTDAY = verda::answers::planting_day(m.PLANTDAY);
