@@ -93,20 +93,42 @@ class Screen {
 // One program in its own tmux server, with the server's socket in `dir` and
 // `dir` as the program's working directory. The server is ended when the
 // object goes, also when a test fails half-way; a program left waiting by a
-// crashed test is ended by a time limit, and its server with it. The
-// program's exit status is written to `dir`/exit-status.
+// crashed test is ended by a time limit, and its server with it.
+//
+// Started PLAIN, the program runs under a plain sh, which writes its exit
+// status to `dir`/exit-status and the terminal's settings after it (stty -a)
+// to `dir`/tty-settings; Ctrl-C and Ctrl-\ end the program, not the sh.
+// Started from a SHELL, it runs in an interactive bash with job control
+// (Ctrl-Z and fg), whose prompt is "$ "; the test types the shell's command
+// lines after the program's (echo $? > exit-status for its exit status).
 class Terminal {
  public:
   static constexpr auto PATIENCE = std::chrono::seconds(15);
+  enum class Start { PLAIN, SHELL };
 
-  Terminal(const std::filesystem::path& dir, const std::string& program)
+  Terminal(const std::filesystem::path& dir, const std::string& program,
+           Start start = Start::PLAIN)
       : socket_("verda-terminal-" + std::to_string(getpid()) + "-" + std::to_string(++count())),
         dir_(dir) {
-    const std::string script = "env TERM=xterm-256color LANG=C.UTF-8 timeout --foreground 120 " +
-                               quote(program) + "; echo $? > exit-status; exec sleep 120";
+    const std::string env = "env TERM=xterm-256color LANG=C.UTF-8 ";
+    const std::string command =
+        start == Start::PLAIN
+            ? "/bin/sh -c " + quote("trap : INT QUIT; " + env + "timeout --foreground 120 " +
+                                    quote(program) +
+                                    "; s=$?; stty -a > tty-settings; echo $s > exit-status; "
+                                    "exec sleep 120")
+            : env + "PS1='$ ' HISTFILE=/dev/null timeout --foreground -k 5 120 "
+                    "bash --norc --noprofile -i";
     started_ = tmux("-f /dev/null new-session -d -s main -x 80 -y 25 -c " + quote(dir.string()) +
-                    " /bin/sh -c " + quote(script))
+                    " " + command)
                    .has_value();
+    // The program is the shell's own job, with no wrapper in between, as a
+    // user runs it; the time limit ends the shell, and the terminal's hangup
+    // the program.
+    if (started_ && start == Start::SHELL) {
+      started_ = static_cast<bool>(shell_prompt());
+      answer(quote(program));
+    }
   }
   ~Terminal() { tmux("kill-server"); }
   Terminal(const Terminal&) = delete;
@@ -116,6 +138,8 @@ class Terminal {
 
   // Keys as typed, without Enter.
   void type(const std::string& keys) { tmux("send-keys -t main -l " + quote(keys)); }
+  // One key by its tmux name: Down, F5, Escape, Left, End, Enter, C-z, C-c, C-\ ...
+  void key(const std::string& name) { tmux("send-keys -t main " + quote(name)); }
   // A typed line ended by Enter, then the keys `ahead` in the same go: they
   // wait in the terminal's input queue until the program asks for them.
   void answer(const std::string& line, const std::string& ahead = "") {
@@ -148,6 +172,14 @@ class Terminal {
     return shown;
   }
   const Screen& last() const { return last_; }
+  // The shell's prompt, alone on its row (SHELL).
+  testing::AssertionResult shell_prompt() {
+    return wait("the shell's prompt", [](const Screen& s) {
+      for (int r = 1; r <= 25; ++r)
+        if (s.row(r) == "$") return true;
+      return false;
+    });
+  }
 
   // The program's exit status once it has ended.
   std::optional<int> exit_status() {
@@ -160,6 +192,14 @@ class Terminal {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;
+  }
+  // The words of `stty -a` after the program (PLAIN), once it has ended.
+  std::vector<std::string> tty_settings() {
+    if (!exit_status()) return {};
+    std::ifstream in(dir_ / "tty-settings");
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w.back() == ';' ? w.substr(0, w.size() - 1) : w);
+    return words;
   }
 
  private:

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support.h"
@@ -79,12 +81,13 @@ std::string entry(int k) {
 
 class VerdaTerminal : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { launch(Terminal::Start::PLAIN); }
+  void launch(Terminal::Start how) {
     if (!terminal_test::have_tmux()) GTEST_SKIP() << "tmux is not installed";
     ASSERT_TRUE(std::filesystem::exists(VERDA)) << VERDA;
     dir.write("SITE88.DAT", weather_year());
     dir.write("CROPS.DAT", crop_file());
-    t = std::make_unique<Terminal>(dir.path(), VERDA);
+    t = std::make_unique<Terminal>(dir.path(), VERDA, how);
     ASSERT_TRUE(t->started());
   }
 
@@ -271,6 +274,102 @@ TEST_F(VerdaTerminal, ProgressLineStandsWhenTheNextYearIsMissing) {
   EXPECT_EQ(s.row(10), "           Processing interval number 6");
   EXPECT_TRUE(s.shows("SITE89.DAT")) << s.dump();
   EXPECT_NE(t->exit_status().value_or(0), 0);
+}
+
+// A cursor or function key at the banner is one key press: nothing of it
+// reaches the site's answer.
+class BannerKey : public VerdaTerminal, public testing::WithParamInterface<std::string> {};
+
+TEST_P(BannerKey, IsOneKeyPress) {
+  ASSERT_TRUE(t->wait_for("   Press any key"));
+  t->key(GetParam());
+  ASSERT_TRUE(site_and_year());
+  EXPECT_EQ(t->last().row(3), "    * SPECIFY THE NAME OF THE SITE (drv:name): ? SITE");
+  ASSERT_TRUE(to_crop_list());  // SITE88.DAT was found
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BannerKey,
+                         testing::Values("Down", "Left", "F5", "F12", "Home", "PPage", "Escape"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The answer line is edited with the cursor keys; keys without a meaning
+// there (Up) are ignored.
+TEST_F(VerdaTerminal, CursorKeysEditTheAnswer) {
+  ASSERT_TRUE(past_banner());
+  t->type("SIE");
+  t->key("Left");
+  t->type("T");
+  t->key("End");
+  t->key("Enter");
+  ASSERT_TRUE(t->wait_for("(e.g. 88 or 1978): ?"));
+  EXPECT_EQ(t->last().row(3), "    * SPECIFY THE NAME OF THE SITE (drv:name): ? SITE");
+  t->type("8");
+  t->key("Up");
+  t->type("9");
+  t->key("BSpace");
+  t->type("8");
+  ASSERT_TRUE(t->wait_for("1978): ? 88"));
+  EXPECT_EQ(t->last().row(5), "    * SPECIFY THE YEAR AS IN THE FILE NAME (e.g. 88 or 1978): ? 88");
+  t->key("Enter");
+  ASSERT_TRUE(t->wait_for("DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) ?"));
+  ASSERT_TRUE(to_crop_list());  // SITE88.DAT was found
+}
+
+// Ctrl-C and Ctrl-\ end the program with the shell's status for the signal
+// and leave the terminal in its line mode with echo, also under a plain sh
+// that does not set the terminal again itself.
+class SignalKey : public VerdaTerminal,
+                  public testing::WithParamInterface<std::pair<std::string, int>> {};
+
+TEST_P(SignalKey, EndsTheProgramWithTheTerminalRestored) {
+  ASSERT_TRUE(t->wait_for("   Press any key"));  // keys unseen, without Enter
+  t->key(GetParam().first);
+  EXPECT_EQ(t->exit_status(), GetParam().second);
+  const std::vector<std::string> settings = t->tty_settings();
+  for (const std::string flag : {"icanon", "echo"})
+    EXPECT_NE(std::find(settings.begin(), settings.end(), flag), settings.end()) << flag;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SignalKey,
+                         testing::Values(std::pair<std::string, int>{"C-c", 130},
+                                         std::pair<std::string, int>{"C-\\", 131}),
+                         [](const testing::TestParamInfo<std::pair<std::string, int>>& info) {
+                           return info.param.second == 130 ? std::string("CtrlC")
+                                                           : std::string("CtrlBackslash");
+                         });
+
+class VerdaInShell : public VerdaTerminal {
+ protected:
+  void SetUp() override { launch(Terminal::Start::SHELL); }
+};
+
+// Ctrl-Z stops the program and gives the terminal back to the shell; after
+// fg the screen is as it was and the keys work as before.
+TEST_F(VerdaInShell, CtrlZAndFgDrawTheScreenAgain) {
+  ASSERT_TRUE(past_banner());
+  ASSERT_TRUE(site_and_year());
+  ASSERT_TRUE(to_crop_list());
+  const Screen list = t->last();
+  t->key("C-z");
+  ASSERT_TRUE(t->shell_prompt());
+  EXPECT_TRUE(t->last().shows("Stopped")) << t->last().dump();
+  t->answer("fg");
+  ASSERT_TRUE(t->wait("the crop list as before", [&](const Screen& s) {
+    for (int r = 1; r <= 25; ++r)
+      if (s.row(r) != list.row(r)) return false;
+    return true;
+  }));
+  // The answer is echoed once, by the program, at the place it was asked.
+  t->type("1");
+  ASSERT_TRUE(t->wait_for("PRESS 'ENTER'? 1"));
+  EXPECT_EQ(t->last().row(22), "   TYPE THE APPROPRIATE CROP NUMBER AND PRESS 'ENTER'? 1");
+  t->key("Enter");
+  ASSERT_TRUE(t->wait_for("SELECT ONE OPTION AND PRESS 'ENTER' ?"));
+  // Ctrl-C ends it: the shell's status 130.
+  t->key("C-c");
+  ASSERT_TRUE(t->shell_prompt());
+  t->answer("echo $? > exit-status");
+  EXPECT_EQ(t->exit_status(), 130);
 }
 
 }  // namespace
