@@ -329,14 +329,6 @@ PYBIND11_MODULE(_verda, m) {
                                      texts);
       },
       py::arg("header"), py::arg("rows"), py::arg("text_columns"));
-  m.def("number_keys", [] {
-    std::vector<std::string> keys;
-    for (int k = 0; k < study::KEY_COUNT; ++k) {
-      const study::KeyInfo& i = study::info(static_cast<Key>(k));
-      if (i.type == study::Type::number || i.type == study::Type::whole) keys.push_back(i.name);
-    }
-    return keys;
-  }, "The keys whose values are numbers.");
   m.attr("OUTCOMES") = [] {
     std::vector<std::string> names;
     for (int o = 0; o < study::OUTCOME_COUNT; ++o)
