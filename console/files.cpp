@@ -75,6 +75,8 @@ std::FILE* open_file(const std::string& name, const char* mode) {
   return f;
 }
 
+thread_local const MemoryFiles* served = nullptr;
+
 // Opens `name` for reading, or ends the program with the fault. Only a
 // regular file holds data that end: a directory, a FIFO or a device (which
 // could block the open, or never end) is a "Bad file name". The open does not
@@ -96,8 +98,6 @@ std::FILE* open_regular(const std::string& name) {
   }
   return f;
 }
-
-thread_local const MemoryFiles* served = nullptr;
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }

@@ -82,40 +82,59 @@ py::dict columns(const std::string& header, std::string_view rows,
   const std::vector<std::string_view> table = lines(rows);
   const py::ssize_t n = static_cast<py::ssize_t>(table.size());
 
-  // Every column filled row by row: texts as lists, numbers in arrays.
+  // Every column filled row by row: texts and numbers in numpy arrays.
   enum Kind { text, id, real };
   std::vector<Kind> kind(names.size());
-  std::vector<py::list> texts(names.size());
+  // Texts in numpy arrays of objects: a DataFrame takes them as they stand
+  // (a list it would copy and look through).
+  std::vector<py::array> texts(names.size());
+  std::vector<PyObject**> text_data(names.size());
   std::vector<py::array_t<float>> floats(names.size());
   std::vector<float*> float_data(names.size());
   py::array_t<std::int64_t> ids(n);
   std::int64_t* id_data = ids.mutable_data();
   for (std::size_t c = 0; c < names.size(); ++c) {
     kind[c] = text_columns.count(names[c]) ? text : names[c] == "scenario" ? id : real;
-    if (kind[c] == text) texts[c] = py::list(n);
+    if (kind[c] == text) {
+      texts[c] = py::array(py::dtype("O"), std::vector<py::ssize_t>{n});
+      text_data[c] = static_cast<PyObject**>(texts[c].mutable_data());
+    }
     if (kind[c] == real) {
       floats[c] = py::array_t<float>(n);
       float_data[c] = floats[c].mutable_data();
     }
   }
-  std::vector<std::string_view> row;
-  std::deque<std::string> scratch;  // stable: the cells point into it
-  for (py::ssize_t r = 0; r < n; ++r) {
-    split(table[static_cast<std::size_t>(r)], row, scratch);
-    if (row.size() != names.size())
-      throw std::invalid_argument("a row of " + std::to_string(row.size()) + " cells under " +
-                                  std::to_string(names.size()) + " columns");
-    for (std::size_t c = 0; c < names.size(); ++c) {
-      switch (kind[c]) {
-        case text: {
-          PyObject* s = PyUnicode_FromStringAndSize(row[c].data(), static_cast<py::ssize_t>(row[c].size()));
-          if (!s) throw py::error_already_set();
-          PyList_SET_ITEM(texts[c].ptr(), r, s);
-          break;
+  // The numbers are read without the interpreter's lock (other threads of
+  // the program run meanwhile); the texts are kept and become Python texts
+  // after.
+  std::vector<std::vector<std::string>> text_cells(names.size());
+  {
+    py::gil_scoped_release unlocked;
+    for (std::size_t c = 0; c < names.size(); ++c)
+      if (kind[c] == text) text_cells[c].reserve(static_cast<std::size_t>(n));
+    std::vector<std::string_view> row;
+    std::deque<std::string> scratch;  // stable: the cells point into it
+    for (py::ssize_t r = 0; r < n; ++r) {
+      split(table[static_cast<std::size_t>(r)], row, scratch);
+      if (row.size() != names.size())
+        throw std::invalid_argument("a row of " + std::to_string(row.size()) + " cells under " +
+                                    std::to_string(names.size()) + " columns");
+      for (std::size_t c = 0; c < names.size(); ++c) {
+        switch (kind[c]) {
+          case text: text_cells[c].emplace_back(row[c]); break;
+          case id: id_data[r] = number<std::int64_t>(row[c], names[c]); break;
+          case real: float_data[c][r] = number<float>(row[c], names[c]); break;
         }
-        case id: id_data[r] = number<std::int64_t>(row[c], names[c]); break;
-        case real: float_data[c][r] = number<float>(row[c], names[c]); break;
       }
+    }
+  }
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    for (py::ssize_t r = 0; kind[c] == text && r < n; ++r) {
+      const std::string& cell = text_cells[c][static_cast<std::size_t>(r)];
+      PyObject* s = PyUnicode_FromStringAndSize(cell.data(), static_cast<py::ssize_t>(cell.size()));
+      if (!s) throw py::error_already_set();
+      Py_XDECREF(text_data[c][r]);  // what the new array held
+      text_data[c][r] = s;
     }
   }
   py::dict out;

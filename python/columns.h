@@ -21,7 +21,7 @@ namespace py = pybind11;
 std::vector<std::string> cells(std::string_view line);
 
 // header: the CSV header line; rows: the CSV rows under it. Returns a dict of
-// column name -> numpy array (int64 or float32) or list of str, in the
+// column name -> numpy array (int64, float32, or of str objects), in the
 // header's order. Throws std::invalid_argument for a row with another number
 // of cells or a number cell that is not a number.
 py::dict columns(const std::string& header, std::string_view rows,

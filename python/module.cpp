@@ -134,11 +134,23 @@ py::dict scenario_values_of(const study::Study& study, const study::Scenario& s)
 
 // ---- Running ----------------------------------------------------------------
 
+// The text columns of summary.csv: those of the scenario's description and
+// outcome, and the varied keys whose values are not numbers.
+std::set<std::string> text_columns(const Loaded& l) {
+  std::set<std::string> texts = {"name", "site", "station_name", "crop", "soil", "outcome", "message"};
+  for (Key k : l.study.varied_keys()) {
+    const study::Type t = study::info(k).type;
+    if (t != study::Type::number && t != study::Type::whole) texts.insert(study::name_of(k));
+  }
+  return texts;
+}
+
 py::bytes bytes_of(const std::string& s) { return py::bytes(s.data(), s.size()); }
 
 // The rows of scenarios first ... first + count - 1 on `jobs` threads (0:
 // one per core): (outcomes, summary rows, daily rows, reports, checksums of
-// the files read). The reports are empty texts when not asked for.
+// the files read, the columns of the summary rows, the columns of the daily
+// rows or None). The reports are empty texts when not asked for.
 py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, bool daily,
                     bool reports, int jobs) {
   std::vector<int> outcomes;
@@ -148,26 +160,32 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     py::gil_scoped_release unlocked;
     outcomes.reserve(static_cast<std::size_t>(count));
     if (reports) texts.reserve(static_cast<std::size_t>(count));
+    auto work = [&](std::int64_t i) {
+      const con::ServeFiles served(l.files.get());  // this thread's
+      return l.seasons->run(l.study.scenario(first + i), daily, reports);
+    };
+    auto take = [&](std::int64_t, study::ScenarioOutput&& r) {
+      outcomes.push_back(static_cast<int>(r.outcome));
+      summary += r.summary;
+      rows += r.daily;
+      if (reports) texts.push_back(std::move(r.report));
+    };
     const int threads = study::thread_count(jobs);
-    study::OrderedPool<study::ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
-    pool.run(
-        count,
-        [&](std::int64_t i) {
-          const con::ServeFiles served(l.files.get());  // this thread's
-          return l.seasons->run(l.study.scenario(first + i), daily, reports);
-        },
-        [&](std::int64_t, study::ScenarioOutput&& r) {
-          outcomes.push_back(static_cast<int>(r.outcome));
-          summary += r.summary;
-          rows += r.daily;
-          if (reports) texts.push_back(std::move(r.report));
-        },
-        [] { return false; });
+    if (threads == 1) {  // a part of a cluster's run: no threads to hand over to
+      for (std::int64_t i = 0; i < count; ++i) take(i, work(i));
+    } else {
+      study::OrderedPool<study::ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
+      pool.run(count, work, take, [] { return false; });
+    }
   }
   py::list report_list;
   for (const std::string& t : texts) report_list.append(py::str(t));
+  py::object daily_columns = py::none();
+  if (daily) daily_columns = verda_python::columns(study::Seasons::daily_header(), rows, {});
   return py::make_tuple(outcomes, bytes_of(summary), bytes_of(rows), report_list,
-                        l.seasons->checksums());
+                        l.seasons->checksums(),
+                        verda_python::columns(l.seasons->summary_header(), summary, text_columns(l)),
+                        daily_columns);
 }
 
 // ---- Packages -----------------------------------------------------------------
@@ -282,6 +300,7 @@ PYBIND11_MODULE(_verda, m) {
       .def("values", [](const Loaded& l, std::int64_t id) { return scenario_values_of(l.study, scenario(l, id)); })
       .def("summary_header", [](const Loaded& l) { return l.seasons->summary_header(); })
       .def("daily_header", [](const Loaded&) { return study::Seasons::daily_header(); })
+      .def("text_columns", &text_columns)
       .def("checksums", [](const Loaded& l) { return l.seasons->checksums(); })
       .def("package", &package);
 
@@ -324,14 +343,6 @@ PYBIND11_MODULE(_verda, m) {
                                      texts);
       },
       py::arg("header"), py::arg("rows"), py::arg("text_columns"));
-  m.def("number_keys", [] {
-    std::vector<std::string> keys;
-    for (int k = 0; k < study::KEY_COUNT; ++k) {
-      const study::KeyInfo& i = study::info(static_cast<Key>(k));
-      if (i.type == study::Type::number || i.type == study::Type::whole) keys.push_back(i.name);
-    }
-    return keys;
-  }, "The keys whose values are numbers.");
   m.attr("OUTCOMES") = [] {
     std::vector<std::string> names;
     for (int o = 0; o < study::OUTCOME_COUNT; ++o)

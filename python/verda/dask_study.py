@@ -51,11 +51,12 @@ def main(argv=None):
     except verda.StudyError as e:
         print(f"{PROGRAM}: {e}", file=sys.stderr)
         return 2
-    except (OSError, verda.VerdaError) as e:
+    except OSError as e:
         print(f"{PROGRAM}: {e}", file=sys.stderr)
         return 1
-    outcomes = result.summary["outcome"].value_counts(sort=False)
-    counts = ", ".join(f"{n} {o}" for o, n in outcomes.items())
+    # The closing line of verda-study, without the time.
+    outcomes = result.summary["outcome"].value_counts()
+    counts = ", ".join(f"{outcomes[o]} {o}" for o in verda.OUTCOMES if o in outcomes)
     print(f"{PROGRAM}: {len(result.summary)} scenarios ({counts}) into {folder}", file=sys.stderr)
     return 1 if "error" in outcomes else 0
 

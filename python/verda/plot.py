@@ -20,6 +20,7 @@ import html
 import math
 import os
 import sys
+import textwrap
 import tomllib
 
 import matplotlib
@@ -41,6 +42,8 @@ MAX_LINES = 6
 # The summary table of index.html shows at most this many rows; summary.csv
 # holds them all.
 MAX_TABLE_ROWS = 2000
+# Characters of a title line at the default size (a stop's message is long).
+TITLE_WIDTH = 90
 
 # Units of the scenario keys, for the axes of the response charts.
 KEY_UNITS = {
@@ -77,6 +80,7 @@ SAVE_OPTIONS = {
 
 plt.rcParams.update({
     "svg.hashsalt": "verda-plot",
+    "axes.formatter.useoffset": False,   # 1000.05, not 0.05 and "+1e3"
     "font.size": 9,
     "axes.grid": True,
     "grid.color": "#d9d9d9",
@@ -169,8 +173,9 @@ def season_chart(row, days):
     fig, axes = plt.subplots(panels, 1, sharex=True, figsize=(7.5, 1.75 * panels + 0.9),
                              layout="constrained")
     x = days["CROPDAY"].to_numpy()
-    fig.suptitle(f"Scenario {int(row['scenario'])}: {row['name']}\n"
-                 f"{row['crop']}, {_site_text(row)}, {_outcome_text(row)}", fontsize=10)
+    title = [f"Scenario {int(row['scenario'])}: {row['name']}",
+             f"{row['crop']}, {_site_text(row)}, {_outcome_text(row)}"]
+    fig.suptitle("\n".join(textwrap.fill(line, TITLE_WIDTH) for line in title), fontsize=10)
 
     ax = axes[0]
     ax.plot(x, days["LAI"], **_line(0), markevery=_every(x), label="LAI")

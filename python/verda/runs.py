@@ -28,23 +28,21 @@ PART_SCENARIOS = 1000
 class Part:
     """What consecutive scenarios give the output folder: their outcomes
     (indices into OUTCOMES), their summary and daily rows as summary.csv
-    and daily.csv hold them, their reports and the checksums of the input
-    files their seasons read. Plain bytes, lists and dicts, cheap to send
-    between processes."""
+    and daily.csv hold them, their reports, the checksums of the input files
+    their seasons read, and the rows' columns for the DataFrames (read where
+    the part ran, so that a cluster reads them on every worker at once).
+    Plain bytes, lists, dicts and arrays, cheap to send between processes."""
 
-    __slots__ = ("first", "outcomes", "summary", "daily", "reports", "checksums")
+    FIELDS = ("first", "outcomes", "summary", "daily", "reports", "checksums",
+              "summary_columns", "daily_columns")
+    __slots__ = FIELDS
 
-    def __init__(self, first, outcomes, summary, daily, reports, checksums):
-        self.first = first
-        self.outcomes = outcomes
-        self.summary = summary
-        self.daily = daily
-        self.reports = reports
-        self.checksums = checksums
+    def __init__(self, *values):
+        for name, value in zip(self.FIELDS, values):
+            setattr(self, name, value)
 
     def __reduce__(self):
-        return (Part, (self.first, self.outcomes, self.summary, self.daily, self.reports,
-                       self.checksums))
+        return (Part, tuple(getattr(self, name) for name in self.FIELDS))
 
 
 def run_part(source, first, count, daily, reports, jobs=1):
@@ -82,8 +80,8 @@ class StudyResult(tuple):
         summary_rows = b"".join(p.summary for p in parts)
         daily_rows = b"".join(p.daily for p in parts) if daily else None
         self = super().__new__(cls, (
-            frame(study._core.summary_header(), summary_rows, study.text_columns()),
-            frame(study._core.daily_header(), daily_rows, ()) if daily else None))
+            frame(*[p.summary_columns for p in parts]),
+            frame(*[p.daily_columns for p in parts]) if daily else None))
         self.study = study
         self._rows = (summary_rows, daily_rows)
         self._outcomes = [o for p in parts for o in p.outcomes]
@@ -143,8 +141,10 @@ def _on_cluster(client, study, count, daily, reports, runner):
     futures = client.map(runner, [package] * len(pieces), [first for first, _ in pieces],
                          [n for _, n in pieces], [daily] * len(pieces), [reports] * len(pieces),
                          [1] * len(pieces), pure=False)
+    # Each part comes back as soon as it is done, while the others still run.
+    from distributed import as_completed
     try:
-        parts = client.gather(futures)
+        parts = [part for _, part in as_completed(futures, with_results=True)]
     finally:
         client.cancel(futures)
     return sorted(parts, key=lambda p: p.first)

@@ -17,9 +17,6 @@ import pandas as pd
 from . import _verda
 from ._verda import ScenarioError, StudyError
 
-# The text columns of summary.csv besides the varied keys that are not
-# numbers.
-SUMMARY_TEXTS = ("name", "site", "station_name", "crop", "soil", "outcome", "message")
 # The file name that messages about the values of Scenario(**values) would
 # name; they are given without it.
 VALUES_FILE = "Scenario"
@@ -56,8 +53,8 @@ class Study:
         return str(self._core.output())
 
     def text_columns(self):
-        numbers = set(_verda.number_keys())
-        return set(SUMMARY_TEXTS) | {k for k in self.varied_keys if k not in numbers}
+        """The columns of summary.csv that hold texts."""
+        return self._core.text_columns()
 
     def __repr__(self):
         return f"<verda.Study {self.file!r}: {len(self)} scenarios>"
@@ -147,19 +144,21 @@ def load_study(path):
 
 def run(scenario):
     """Runs one scenario's season (with the interpreter's lock released)."""
-    core = scenario.study._core
-    outcomes, summary, daily, reports, _ = _verda.run_range(core, scenario.id, 1, True, True, 1)
-    row = frame(core.summary_header(), summary, scenario.study.text_columns())
-    days = frame(core.daily_header(), daily, ())
-    return Result({c: row[c].iloc[0] for c in row.columns}, days, reports[0])
+    _, _, _, reports, _, summary, daily = _verda.run_range(scenario.study._core, scenario.id, 1,
+                                                          True, True, 1)
+    return Result({c: v[0] for c, v in summary.items()}, frame(daily), reports[0])
 
 
-def frame(header, rows, text_columns):
-    """A DataFrame of CSV rows under their header line: `scenario` as whole
-    numbers, the text columns as texts (an empty cell is ""), every other
-    column as single-precision numbers (an empty cell is NaN) - the model's
-    own values exactly."""
-    return pd.DataFrame(_verda.columns(header, rows, set(text_columns)), copy=False)
+def frame(*columns):
+    """A DataFrame of the columns of CSV rows (the module reads them:
+    `scenario` as whole numbers, the text columns as texts, an empty cell
+    "", every other column as single-precision numbers, an empty cell NaN -
+    the model's own values exactly), the columns of several parts joined in
+    order."""
+    if len(columns) == 1:
+        return pd.DataFrame(columns[0], copy=False)
+    joined = {name: np.concatenate([c[name] for c in columns]) for name in columns[0]}
+    return pd.DataFrame(joined, copy=False)
 
 
 # ---- Scenario(**values) -------------------------------------------------------------

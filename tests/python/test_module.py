@@ -7,6 +7,8 @@ import os
 import shutil
 import subprocess
 import sys
+import threading
+import time
 
 import numpy as np
 import pandas as pd
@@ -14,7 +16,7 @@ import pytest
 
 import verda
 from conftest import assert_same_folder, python_env, run_cli, write_study
-from studies import CASE_OUTCOMES, CASES, SALINITY
+from studies import CASE_OUTCOMES, CASES, SALINITY, large
 
 
 @pytest.fixture(scope="module")
@@ -97,6 +99,31 @@ def test_a_scenario_from_values_runs_as_in_a_study(cases, monkeypatch):
         assert own.values == values and own.name == ""
         result = verda.run(own)
         assert result.report == (folder / "reports" / f"{scenario.id}.txt").read_text()
+
+
+def test_seasons_run_without_the_interpreters_lock(data_copy):
+    # While one thread runs 2,000 seasons, another counts: it could not
+    # while the first held the lock.
+    study = verda.load_study(write_study(data_copy, "large.toml", large(40, 50)))
+    running, counted = threading.Event(), []
+
+    def count():
+        n = 0
+        running.wait()
+        while running.is_set():
+            n += 1
+        counted.append(n)
+    counter = threading.Thread(target=count)
+    counter.start()
+    running.set()
+    start = time.perf_counter()
+    verda.run_study(study, jobs=1, daily=False, reports=False)
+    seconds = time.perf_counter() - start
+    running.clear()
+    counter.join()
+    # The counter gets the lock only at the switch interval (5 ms) otherwise:
+    # a few hundred counts; free, it counts millions a second.
+    assert seconds > 0.1 and counted[0] > 20_000 * seconds
 
 
 # ---- Errors ----------------------------------------------------------------------
@@ -208,7 +235,7 @@ def german_locale(tmp_path_factory):
 HOST = r"""
 import locale, sys
 import verda
-locale.setlocale(locale.LC_ALL, "")
+locale.setlocale(locale.LC_ALL, "")   # as a host program does: LC_NUMERIC from the environment
 assert locale.localeconv()["decimal_point"] == ",", locale.localeconv()
 assert locale.format_string("%.2f", 1.5) == "1,50"
 result = verda.run_study(sys.argv[1])
@@ -223,7 +250,8 @@ def test_a_host_with_a_decimal_comma_changes_no_digit(data_copy, tmp_path, tmp_p
         pytest.skip("no de_DE.UTF-8 locale and no localedef to make one")
     study_file = write_study(data_copy, "cases.toml", CASES)
     run_cli(study_file, "--output", str(tmp_path / "cli"))
-    env = python_env(LC_ALL="de_DE.UTF-8", **settings)
+    env = python_env(LC_NUMERIC="de_DE.UTF-8", **settings)
+    env.pop("LC_ALL", None)
     p = subprocess.run([sys.executable, "-c", HOST, str(study_file), str(tmp_path / "host")],
                        capture_output=True, text=True, env=env, timeout=300)
     assert p.returncode == 0, p.stderr

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 from conftest import PYTHON_DIR, python_env, run_cli, write_study
-from studies import SALINITY, THREE_FACTORS
+from studies import CASES, SALINITY, THREE_FACTORS
 from verda import plot
 
 PLOT = os.path.join(PYTHON_DIR, "verda-plot")
@@ -56,10 +56,12 @@ def test_default_seasons_are_first_last_and_median_yield(salinity_output):
         {ran["scenario"].iloc[0], median, ran["scenario"].iloc[-1]})
 
 
-def figures(folder):
-    """Every figure verda-plot draws for a folder, with its name."""
+def figures(folder, every_season=False):
+    """Every figure verda-plot draws for a folder, with its name (and the
+    season chart of every scenario that ran)."""
     summary, _, daily, _, keys = plot.read_output(folder)
-    for sid in plot.default_scenarios(summary):
+    seasons = list(plot.ran(summary)["scenario"]) if every_season else plot.default_scenarios(summary)
+    for sid in seasons:
         row = summary[summary["scenario"] == sid].iloc[0]
         yield f"season {sid}", plot.season_chart(row, daily[daily["scenario"] == sid])
     for key in keys:
@@ -90,10 +92,13 @@ def labels(fig):
     return boxes
 
 
-@pytest.mark.parametrize("folder", ["salinity_output", "three_factor_output"])
+@pytest.mark.parametrize("folder", ["salinity_output", "three_factor_output", "cases_output"])
 def test_no_overlapping_labels_and_nothing_empty(folder, request):
-    for name, fig in figures(request.getfixturevalue(folder)):
+    for name, fig in figures(request.getfixturevalue(folder), folder == "cases_output"):
         boxes = labels(fig)
+        for what, box in boxes:
+            assert fig.bbox.padded(1).contains(box.x0, box.y0) and \
+                fig.bbox.padded(1).contains(box.x1, box.y1), f"{name}: {what} is cut off"
         for i, (what, box) in enumerate(boxes):
             for other, other_box in boxes[i + 1:]:
                 # A pixel of slack: neighbouring boxes may touch.
@@ -108,6 +113,15 @@ def test_no_overlapping_labels_and_nothing_empty(folder, request):
             if ax.get_xlabel():
                 assert re.search(r"\(.+\)", ax.get_xlabel()), f"{name}: {ax.get_xlabel()} lacks a unit"
         plot.plt.close(fig)
+
+
+@pytest.fixture(scope="module")
+def cases_output(data_copy, tmp_path_factory):
+    """Every way a season goes: PS1, PS2, each stop (with its long message),
+    a scenario that cannot run."""
+    folder = tmp_path_factory.mktemp("cases") / "out"
+    run_cli(write_study(data_copy, "cases.toml", CASES), "--output", str(folder), "--no-reports")
+    return folder
 
 
 def test_season_chart_panels(salinity_output):
