@@ -274,7 +274,8 @@ TEST(Errors, StationNotInStationsHasNoSite) {
   EXPECT_EQ(rows[2][col.at("outcome")], "matured");
 }
 
-// The same regional study on 2 and on 8 threads writes the same folder.
+// The same regional study on 2 and on 8 threads writes the same folder, and
+// so do its shards merged.
 TEST(Threads, TwoAndEightGiveIdenticalFolders) {
   TempDir dir;
   dir.write("threads.toml", maize_defaults() + region_table(CLIMBA, box_of("35, 45", "-10, 5")) +
@@ -288,6 +289,14 @@ TEST(Threads, TwoAndEightGiveIdenticalFolders) {
   const auto eight = study_test::folder_files(dir.path() / "out8");
   EXPECT_EQ(two.size(), 4u + 29 * 6);  // summary, daily, manifest, the study and the reports
   EXPECT_TRUE(two == eight);
+  // Three shards, each taking every third scenario across the stations, merge
+  // into the same folder.
+  for (const char* k : {"1", "2", "3"})
+    ASSERT_EQ(study_test::study(dir, std::string("threads.toml --jobs 3 --shard ") + k + "/3").status, 0);
+  const Result merged = study_test::study(dir, "merge threads.out.shard-1-of-3 threads.out.shard-2-of-3 "
+                                               "threads.out.shard-3-of-3 --output merged");
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_TRUE(study_test::folder_files(dir.path() / "merged") == two);
 }
 
 // Errors of a regional study file: the message, exit status 2, nothing
