@@ -15,7 +15,6 @@
 
 #include "console/files.h"
 #include "console/text.h"
-#include "simulator/answers.h"
 
 namespace verda {
 namespace {

@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "console/backends.h"
 #include "console/console.h"
 #include "console/text.h"
 #include "simulator/answers.h"
@@ -19,6 +18,7 @@
 
 namespace verda {
 namespace {
+
 void banner() {
   static const char* const lines[] = {
       "",

@@ -2,12 +2,12 @@
 //
 //   PSOPT     production-situation answer as typed ("1": no plot line)
 //   SITEYEAR  site and year digits of the first weather file
-//   NCYCLE    simulated crop days, CROPDAY at the end             d
 
 #include "simulator/scenario/screens.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
