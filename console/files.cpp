@@ -52,9 +52,9 @@ std::string open_fault(int err, const std::string& name) {
   }
 }
 
-namespace {
-
 std::string write_fault(int err) { return err == ENOSPC ? "Disk full" : "Device I/O error"; }
+
+namespace {
 
 // A name that is empty or holds a character the system refuses in a name
 // (NUL) is a "Bad file name".

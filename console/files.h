@@ -36,6 +36,10 @@ constexpr std::size_t MAX_LINE = std::size_t{1} << 20;
 // found", "Permission denied", ...).
 std::string open_fault(int err, const std::string& name);
 
+// The fault of a failed write (errno `err`): "Disk full" on a full disk,
+// "Device I/O error" otherwise.
+std::string write_fault(int err);
+
 // A normal end of a program from inside a dialogue (exit status `status`).
 struct ProgramExit {
   int status = 0;
