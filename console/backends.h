@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -156,9 +157,15 @@ class TerminalScreen : public Screen {
 // <file>") and returns the exit status.
 int run_program(const char* program, const std::function<void()>& dialogue);
 
+// A program's own part of its --help text: what it does and which files it
+// reads and writes, and an example of a scripted run.
+struct Help {
+  std::string_view text, example;
+};
+
 // The command line of a program that takes no arguments: "--help" prints
 // what the program does, "--version" its version, both with exit status 0;
 // anything else is a one-line usage error with exit status 2.
-int command_line(const char* program, int argc, char** argv);
+int command_line(const char* program, const Help& help, int argc, char** argv);
 
 }  // namespace con

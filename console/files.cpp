@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "console/text.h"
 
@@ -50,9 +53,9 @@ std::string open_fault(int err, const std::string& name) {
   }
 }
 
-namespace {
-
 std::string write_fault(int err) { return err == ENOSPC ? "Disk full" : "Device I/O error"; }
+
+namespace {
 
 // A name that is empty or holds a character the system refuses in a name
 // (NUL) is a "Bad file name".
@@ -77,11 +80,12 @@ std::FILE* open_file(const std::string& name, const char* mode) {
 
 thread_local const MemoryFiles* served = nullptr;
 
-// Opens `name` for reading, or ends the program with the fault. Only a
-// regular file holds data that end: a directory, a FIFO or a device (which
-// could block the open, or never end) is a "Bad file name". The open does not
-// block (a FIFO without a writer would wait for one); the check comes after.
-std::FILE* open_regular(const std::string& name) {
+// Opens `name` for reading and returns its descriptor, or ends the program
+// with the fault. Only a regular file holds data that end: a directory, a
+// FIFO or a device (which could block the open, or never end) is a "Bad file
+// name". The open does not block (a FIFO without a writer would wait for
+// one); the check comes after.
+int open_regular(const std::string& name) {
   check_name(name);
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) fatal(open_fault(errno, name), name);
@@ -91,13 +95,11 @@ std::FILE* open_regular(const std::string& name) {
     fatal("Bad file name", name);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* f = fdopen(fd, "rb");
-  if (!f) {
-    ::close(fd);
-    fatal("Device I/O error", name);
-  }
-  return f;
+  return fd;
 }
+
+// The bytes read at a time.
+constexpr std::size_t BLOCK = std::size_t{64} << 10;
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
@@ -127,55 +129,103 @@ void InFile::open(const std::string& name) {
   name_ = name;
   line_ = 1;
   if (served) {
-    const std::string& text = served_text(*served, name);
-    // Read-only: the stream never writes into the text.
-    file_ = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    if (!file_) fatal("Device I/O error", name);
-    return;
+    text_ = &served_text(*served, name);
+    text_pos_ = 0;
+  } else {
+    fd_ = open_regular(name);
   }
-  file_ = open_regular(name);
+  data_end_ = false;
 }
 
 void InFile::close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  ahead_ = NONE;
-  line_length_ = 0;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  text_ = nullptr;
+  data_end_ = true;
+  pos_ = end_ = 0;
+  base_ = line_begin_ = 0;
 }
 
-void InFile::check_read_error() {
-  if (std::ferror(file_)) fatal("Device I/O error", name_);
+bool InFile::more(std::size_t keep) {
+  if (data_end_) return false;
+  if (keep > 0) std::memmove(buf_.get(), buf_.get() + keep, end_ - keep);
+  base_ += keep;
+  pos_ -= keep;
+  end_ -= keep;
+  if (size_ < end_ + BLOCK) {
+    size_ = end_ + BLOCK;
+    auto bigger = std::make_unique_for_overwrite<char[]>(size_);
+    if (end_ > 0) std::memcpy(bigger.get(), buf_.get(), end_);
+    buf_ = std::move(bigger);
+  }
+  char* const block = buf_.get() + end_;
+  ssize_t n;
+  if (text_) {
+    n = static_cast<ssize_t>(std::min(BLOCK, text_->size() - text_pos_));
+    std::memcpy(block, text_->data() + text_pos_, static_cast<std::size_t>(n));
+    text_pos_ += static_cast<std::size_t>(n);
+  } else {
+    do n = ::read(fd_, block, BLOCK);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) fatal("Device I/O error", name_);
+  }
+  if (const void* z = std::memchr(block, CTRL_Z, static_cast<std::size_t>(n))) {
+    n = static_cast<const char*>(z) - block;
+    data_end_ = true;
+  }
+  if (n == 0) data_end_ = true;
+  end_ += static_cast<std::size_t>(n);
+  return n > 0;
+}
+
+// Every byte of a line is taken in turn, so the present line's length is the
+// distance from its start; it is checked before more is read, so that
+// endless data stop within a block of the bound.
+template <class Stop>
+std::string_view InFile::take_until(Stop stop) {
+  std::size_t start = pos_;
+  do {
+    while (pos_ != end_ && !stop(static_cast<unsigned char>(buf_[pos_]))) ++pos_;
+    check_line();
+  } while (pos_ == end_ && more_keeping(start));
+  return {buf_.get() + start, pos_ - start};
+}
+
+bool InFile::more_keeping(std::size_t& start) {
+  const std::size_t taken = pos_ - start;
+  const bool read = more(start);
+  start = pos_ - taken;
+  return read;
+}
+
+void InFile::take_byte() {
+  ++pos_;
+  check_line();
 }
 
 void InFile::line_too_long() { fatal("Line too long", name_); }
 
-bool InFile::eof() { return peek() == EOF; }
-
 void InFile::past_end() { fatal("Input past end of file", name_); }
 
 void InFile::skip_blanks() {
-  while (is_blank(peek())) get();
+  if (pos_ != end_ && !is_blank(buf_[pos_])) return;  // the common case: no blank
+  take_until([](int c) { return !is_blank(c); });
 }
 
 // Takes one line end (CR LF, bare LF or bare CR) if one is next.
 bool InFile::take_line_end() {
   const int c = peek();
-  if (c == '\n') {
-    get();
-    ++line_;
-    return true;
-  }
-  if (c == '\r') {
-    get();
-    if (peek() == '\n') get();
-    ++line_;
-    return true;
-  }
-  return false;
+  if (c != '\n' && c != '\r') return false;
+  ++pos_;
+  if (c == '\r' && peek() == '\n') ++pos_;
+  line_begin_ = base_ + pos_;
+  ++line_;
+  return true;
 }
 
 // Blanks and line ends before an item; an item must follow.
 void InFile::start_item() {
+  if (pos_ != end_ && !is_blank(buf_[pos_]) && !is_line_end(buf_[pos_])) return;  // the common case
   for (;;) {
     skip_blanks();
     if (!take_line_end()) break;
@@ -186,40 +236,38 @@ void InFile::start_item() {
 // After an item: blanks, then one comma or one line end, so that the last
 // item of a file leaves the reader at its end.
 void InFile::end_item() {
+  if (pos_ != end_ && buf_[pos_] == ',') return take_byte();  // the common case
   skip_blanks();
-  if (peek() == ',') get();
+  if (peek() == ',') take_byte();
   else take_line_end();
 }
 
 std::string InFile::read_text() {
   start_item();
-  std::string text;
   if (peek() == '"') {
-    get();
-    for (int c = peek(); c != EOF && c != '"' && !is_line_end(c); c = peek()) text += static_cast<char>(get());
-    if (peek() == '"') get();
+    take_byte();
+    std::string text(take_until([](int c) { return c == '"' || is_line_end(c); }));
+    if (peek() == '"') take_byte();
     end_item();
     return text;
   }
-  for (int c = peek(); c != EOF && c != ',' && !is_line_end(c); c = peek()) text += static_cast<char>(get());
-  if (peek() == ',') get();
+  std::string text = trim(take_until([](int c) { return c == ',' || is_line_end(c); }));
+  if (peek() == ',') take_byte();
   else take_line_end();
-  return trim(text);
+  return text;
 }
 
 float InFile::read_number() {
   start_item();
-  std::string text;
-  for (int c = peek(); c != EOF && c != ',' && !is_blank(c) && !is_line_end(c); c = peek())
-    text += static_cast<char>(get());
+  const double value =
+      text_to_number(take_until([](int c) { return c == ',' || is_blank(c) || is_line_end(c); }));
   end_item();
-  return static_cast<float>(text_to_number(text));
+  return static_cast<float>(value);
 }
 
 std::string InFile::read_line() {
   if (peek() == EOF) past_end();
-  std::string line;
-  for (int c = peek(); c != EOF && !is_line_end(c); c = peek()) line += static_cast<char>(get());
+  std::string line(take_until(is_line_end));
   take_line_end();
   return line;
 }

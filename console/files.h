@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +36,10 @@ constexpr std::size_t MAX_LINE = std::size_t{1} << 20;
 // The fault of a failed open(2) of `name` ("File not found", "Path not
 // found", "Permission denied", ...).
 std::string open_fault(int err, const std::string& name);
+
+// The fault of a failed write (errno `err`): "Disk full" on a full disk,
+// "Device I/O error" otherwise.
+std::string write_fault(int err);
 
 // A normal end of a program from inside a dialogue (exit status `status`).
 struct ProgramExit {
@@ -75,7 +81,12 @@ const std::string& served_text(const MemoryFiles& files, const std::string& name
 // a file; an empty line left after it is data, and reading an item there runs
 // past the end (line ends before an item are skipped, the data end finds no
 // item). Only a regular file is opened; anything else (a directory, a FIFO, a
-// device) is a "Bad file name". Every failure is thrown as FileError.
+// device) is a "Bad file name". Every failure is thrown as FileError. On a
+// thread that serves files (ServeFiles) they are read from memory instead.
+//
+// The file is read in blocks into a buffer, and the items are found in the
+// buffer in place. The buffer keeps only the item being read, so it holds at
+// most a line (MAX_LINE) and a block, whatever the size of the file.
 class InFile {
  public:
   InFile() = default;
@@ -91,7 +102,7 @@ class InFile {
   int line() const { return line_; }
 
   // True when no data remain before the physical end or a byte 26.
-  bool eof();
+  bool eof() { return peek() == EOF; }
   // Next text item: a quoted text up to its closing quote, otherwise up to
   // the next comma or line end with trailing blanks removed.
   std::string read_text();
@@ -101,34 +112,25 @@ class InFile {
   std::string read_line();
 
  private:
-  // The next byte without taking it; EOF at the physical end and at a byte
-  // 26, which stays in place so that the data end there for good. The byte
-  // is held in `ahead_`. peek() and get() are defined here, so that the item
-  // loops, which call them for every byte, inline them.
+  // The next byte without taking it; EOF at the end of the data.
   int peek() {
-    if (ahead_ == NONE) {
-      if (!file_) return EOF;
-      ahead_ = getc_unlocked(file_);
-      if (ahead_ == EOF) check_read_error();
-    }
-    return ahead_ == CTRL_Z ? EOF : ahead_;
+    if (pos_ == end_ && !more(pos_)) return EOF;
+    return static_cast<unsigned char>(buf_[pos_]);
   }
-  int get() {
-    const int c = peek();
-    if (c != EOF) {
-      ahead_ = NONE;
-      count_line(c);
-    }
-    return c;
+  // Reads the next block behind the buffered bytes, first dropping those
+  // before buf_[keep]; false at the end of the data (the physical end or a
+  // byte 26, which the buffer stops before).
+  bool more(std::size_t keep);
+  // Takes the bytes up to the first one for which `stop` holds (or up to the
+  // end of the data) and returns them, valid until the next peek.
+  template <class Stop>
+  std::string_view take_until(Stop stop);
+  bool more_keeping(std::size_t& start);  // more(start), `start` moved with its byte
+  void take_byte();
+  // Ends the program once the present line has more than MAX_LINE bytes.
+  void check_line() {
+    if (base_ + pos_ - line_begin_ > MAX_LINE) line_too_long();
   }
-  // Ends the program once a line exceeds MAX_LINE.
-  void count_line(int c) {
-    if (c == '\r' || c == '\n')
-      line_length_ = 0;
-    else if (++line_length_ > MAX_LINE)
-      line_too_long();
-  }
-  void check_read_error();  // "Device I/O error" when the read failed
   [[noreturn]] void line_too_long();
   void skip_blanks();
   bool take_line_end();
@@ -136,13 +138,18 @@ class InFile {
   void end_item();    // blanks, then one comma or one line end, after an item
   [[noreturn]] void past_end();
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  const std::string* text_ = nullptr;  // a served file read instead of fd_
+  std::size_t text_pos_ = 0;           // the bytes of *text_ taken into the buffer
   std::string name_;
-  int ahead_ = NONE;  // the byte peek() has read and get() has not taken
+  std::unique_ptr<char[]> buf_;  // buf_[pos_, end_) read and not yet taken
+  std::size_t size_ = 0;         // the bytes buf_ has room for
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool data_end_ = true;       // nothing more to read: not open, the physical end or a byte 26
+  std::uint64_t base_ = 0;     // the file offset of buf_[0]
+  std::uint64_t line_begin_ = 0;  // the file offset after the last line end taken
   int line_ = 1;
-  std::size_t line_length_ = 0;  // bytes taken since the last line end
-  static constexpr int NONE = -2;
-  static constexpr int CTRL_Z = 26;
 };
 
 // One item of a comma-separated line: a text (written in double quotes) or a

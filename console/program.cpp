@@ -57,7 +57,7 @@ std::string close_standard_output(bool was_closed, int write_error) {
   const int err = written ? errno : write_error;
   if (was_closed) return "Device I/O error";
   if (written && closed) return "";
-  return err == ENOSPC ? "Disk full" : "Device I/O error";
+  return write_fault(err);
 }
 
 }  // namespace

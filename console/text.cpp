@@ -120,15 +120,16 @@ std::size_t number_length(std::string_view t) {
   return i;
 }
 
+// The powers of ten that are exact doubles.
+constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The value of a short plain number, the common case of every file, found
 // without converting the text: at most 15 digits and a power of ten of at
 // most 22 are both exact doubles, and their one product or quotient is
 // correctly rounded, as from_chars rounds. False when the text is not such a
 // number.
 bool exact_value(std::string_view t, double& value) {
-  static constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   std::size_t i = 0;
   const bool negative = t[0] == '-';
   if (t[0] == '+' || t[0] == '-') ++i;
@@ -150,6 +151,27 @@ bool exact_value(std::string_view t, double& value) {
   if (digits > 15 || scale < -22 || scale > 22) return false;
   const double m = static_cast<double>(mantissa);
   value = scale < 0 ? m / POWERS[-scale] : m * POWERS[scale];
+  if (negative) value = -value;
+  return true;
+}
+
+// The value of the common form of every file, digits with or without a
+// point and nothing else ("16.22", "-.5", "365"), read in one pass: the value
+// number_length() and exact_value() give it. False for any other text.
+bool plain_value(std::string_view t, double& value) {
+  const char* p = t.data();
+  const char* const e = p + t.size();
+  if (p == e) return false;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  std::uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  for (; p != e && is_digit(*p); ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
+  if (p != e && *p == '.')
+    for (++p; p != e && is_digit(*p); ++p, ++digits, --scale) mantissa = mantissa * 10 + (*p - '0');
+  if (p != e || digits == 0 || digits > 15) return false;
+  const double m = static_cast<double>(mantissa);
+  value = scale < 0 ? m / POWERS[-scale] : m;
   if (negative) value = -value;
   return true;
 }
@@ -245,6 +267,8 @@ std::string picture(std::string_view pic, double value) {
 }
 
 double text_to_number(std::string_view text) {
+  double value = 0;
+  if (plain_value(text, value)) return value;
   std::size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
   text.remove_prefix(i);
