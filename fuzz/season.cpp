@@ -21,12 +21,6 @@
 
 namespace {
 
-#define FUZZ_FLOAT(q) \
-  if (!std::isfinite(S.q)) fuzz::fail("non-finite " #q);
-#define FUZZ_ARRAY(q) \
-  for (float v : S.q) \
-    if (!std::isfinite(v)) fuzz::fail("non-finite element of " #q);
-
 struct Files {
   verda::WeatherYear first, next;
   verda::CropParameters crops[3];

@@ -1,8 +1,19 @@
 // Every float quantity of verda::State, for the harnesses' test for
 // non-finite values in the model state (keep in step with
 // simulator/state.h): FUZZ_FLOAT(name) for a scalar, FUZZ_ARRAY(name) for an
-// array of floats.
+// array of floats. The checks below expand them for a `const verda::State& S`
+// in scope, failing the harness on the first non-finite value.
 #pragma once
+
+#include <cmath>
+
+#include "fuzz/support.h"
+
+#define FUZZ_FLOAT(q) \
+  if (!std::isfinite(S.q)) fuzz::fail("non-finite " #q);
+#define FUZZ_ARRAY(q) \
+  for (float v : S.q) \
+    if (!std::isfinite(v)) fuzz::fail("non-finite element of " #q);
 
 #define FUZZ_STATE_FLOATS \
   FUZZ_FLOAT(LAT) FUZZ_FLOAT(LON) FUZZ_FLOAT(ALT) FUZZ_FLOAT(NDAYS) FUZZ_FLOAT(NDAYSprev) \

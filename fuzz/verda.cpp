@@ -16,12 +16,6 @@
 
 namespace {
 
-#define FUZZ_FLOAT(q) \
-  if (!std::isfinite(S.q)) fuzz::fail("non-finite " #q);
-#define FUZZ_ARRAY(q) \
-  for (float v : S.q) \
-    if (!std::isfinite(v)) fuzz::fail("non-finite element of " #q);
-
 // The state of the season that runs is checked at every write to the screen
 // (the progress line comes once a day), its arrays at the end.
 struct CheckingScreen : con::VirtualScreen {
