@@ -172,6 +172,7 @@ struct Rates {
   float NETIN = 0, WSURF = 0, WSUP = 0, INFCAP = 0;
   float SSFLOW = 0, RUNOFF = 0, INFIL = 0, CAPRISE = 0, PERCOL = 0;
   float RPLANT = 0, RSOIL = 0, TRW = 0, TRA = 0;
+  float THEQ = 0;  // moisture in equilibrium with the water table
   float DTHETA = 0, DZT = 0;
   float ECsw = 0, SALTIRR = 0, SALTPERC = 0, SALTCAP = 0, SALTEXT = 0, DSALT = 0;
 };

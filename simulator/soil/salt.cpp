@@ -53,15 +53,22 @@ void salt_balance(State& S) {
   S.SALTEXT = (S.EQRD - S.EQRDprev) * S.ECSW[d - 1] * S.THETA * S.SALTFAC;
   // The surface storage infiltrates first; only the rest of the capacity
   // admits irrigation water.
+  // (None when the storage alone fills the capacity: irrigation water brings
+  // salt, it never takes any away.)
   if (S.IRR[d] + S.SS / S.DT > S.INFCAP)
-    S.SALTIRR = (S.INFCAP - S.SS / S.DT) * S.ECWIRR[d] * S.DT * S.SALTFAC;
+    S.SALTIRR = std::fmax(S.INFCAP - S.SS / S.DT, 0.0f) * S.ECWIRR[d] * S.DT * S.SALTFAC;
   else
     S.SALTIRR = S.IRR[d] * S.ECWIRR[d] * S.DT * S.SALTFAC;
   if (d == 1) S.SALT = S.ECSW[1] * S.THETA * S.ROOTint * S.SALTFAC;
   S.DSALT = S.SALTEXT + S.SALTIRR + S.SALTPERC + S.SALTCAP;
   S.SALT = S.SALT + S.DSALT;
   S.SALTEXT = S.SALTIRR = S.SALTPERC = S.SALTCAP = 0;
-  if (S.SALT < 0) S.SALT = 0;
+  // Leaching at the start-of-day EC can take more salt than the zone holds;
+  // the zone is then emptied, and the day's change is what it held.
+  if (S.SALT < 0) {
+    S.DSALT = S.DSALT - S.SALT;
+    S.SALT = 0;
+  }
   S.ECSW[d + 1] = S.SALT / (S.SALTFAC * S.EQRD * S.THETA);
   S.ECEDAY[d + 1] = std::floor(S.ECSW[d + 1] * 100 * S.THETA / S.SM0) / 100;
   S.PSIOS = osmotic_suction(S.ECSW[d + 1]);

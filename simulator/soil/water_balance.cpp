@@ -38,6 +38,7 @@
 //   INFIL     infiltration into the root zone                     cm/d
 //   CAPRISE   capillary rise (>= 0)                               cm/d
 //   PERCOL    percolation (<= 0, loss to the groundwater)         cm/d
+//   THEQ      moisture in equilibrium with the water table        fraction
 //   RPLANT, RSOIL  resistances of plant and soil                  -
 //   TRW       uptake rate that soil and salinity allow            cm/d
 //   TRA       actual transpiration                                cm/d
@@ -188,11 +189,18 @@ void infiltration(State& S, bool layer) {
 }
 
 // Percolation to or capillary rise from the water table, with the salt the
-// flow carries.
+// flow carries. The flows are computed from the state at the start of the
+// day and act for the whole day, so they drive the zone towards equilibrium
+// with the water table (suction ZT - EQRD, moisture THEQ) and would carry it
+// past: percolation at the conductivity of a wet zone drains it far drier,
+// capillary rise over a short distance overfills it. Percolation takes at
+// most the water the zone held above equilibrium at the start of the day;
+// capillary rise is bounded once the day's other flows are known.
 void groundwater_exchange(State& S) {
   const float dz = S.ZT - S.EQRD;
   S.CAPRISE = 0;
   S.PERCOL = 0;
+  S.THEQ = theta(S, std::fmax(dz, 1.0f));
   if (S.ZT <= S.EQRD) return;
   if (dz >= S.PSI) {  // at or wetter than equilibrium with the water table
     S.KPSI = soil::conductivity_wet(S, S.PSI);
@@ -200,6 +208,8 @@ void groundwater_exchange(State& S) {
       S.PERCOL = S.K0 * std::exp(-S.ALFA * dz) - S.KPSI;
     else
       S.PERCOL = (S.PSI / dz - 1) * S.KPSI;
+    const float above = std::fmax(S.THETA - S.THEQ, 0.0f) * S.EQRDprev / S.DT;
+    if (S.PERCOL < -above) S.PERCOL = -above;
     soil::percolation_salt(S);
   } else {
     S.CAPRISE = soil::capillary_rise(S, S.PSI, dz).CAPRISE;
@@ -238,6 +248,49 @@ void transpiration(State& S) {
   S.CFWDAY[today(S)] = S.CFWATER;
 }
 
+// The depth of the water table after an exchange x (cm, > 0 rise, < 0
+// percolation) that leaves the zone at moisture theta_end. The table rises
+// into, or falls out of, the soil between the zone and the table, which is
+// no wetter than in equilibrium with it: right after a wetting the zone's
+// own SM0 - THETA is small and a little drainage would throw the table far
+// up.
+float table_after(const State& S, float x, float theta_end) {
+  if (S.WTMODE == WaterTable::Fixed) return S.ZT;
+  return S.ZT + 2 * x * S.DT / (S.SM0 - std::fmin(theta_end, S.THEQ));
+}
+
+// Capillary rise over a short distance overfills the zone in a day, and the
+// water table it comes from falls meanwhile. The rise therefore stops where
+// zone and table meet in equilibrium: the zone's end-of-day moisture no
+// wetter than theta at its distance to the table as the rise leaves it, and
+// never above the cap SM0 - 0.04, so that none of it drains back the same
+// day. When the computed rise would carry the zone past that point, the rise
+// that just reaches it is found by halving; the zone's moisture is taken
+// with it, and its salt booked again.
+void bound_capillary_rise(State& S) {
+  const float rise = S.CAPRISE;
+  if (rise <= 0) return;
+  const float without = S.THETA - rise * S.DT / S.EQRD;  // the moisture without the rise
+  const auto moisture = [&](float c) { return c == rise ? S.THETA : without + c * S.DT / S.EQRD; };
+  const auto past = [&](float c) {
+    const float th = moisture(c);
+    const float dz = table_after(S, c, th) - S.EQRD;
+    return th > std::fmin(theta(S, std::fmax(dz, 1.0f)), S.SM0 - 0.04f);
+  };
+  if (!past(rise)) return;
+  float within = 0, beyond = rise;
+  if (!past(0)) {
+    for (int i = 0; i < 40; ++i) {
+      const float mid = (within + beyond) / 2;
+      if (mid == within || mid == beyond) break;
+      (past(mid) ? beyond : within) = mid;
+    }
+  }
+  S.CAPRISE = within;
+  S.THETA = moisture(within);
+  soil::capillary_salt(S);
+}
+
 // End-of-day moisture of the root zone; water above the cap drains to the
 // groundwater (without salt), and the moisture does not fall below 0.01.
 void root_zone_moisture(State& S) {
@@ -247,6 +300,7 @@ void root_zone_moisture(State& S) {
   if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100)
     S.THETA = S.THETA + (S.ROOTD - S.ROOTDprev) * S.THFAL / S.EQRD;
   const float cap = S.SM0 - 0.04f;
+  bound_capillary_rise(S);
   if (S.THETA > cap) {
     S.PERCOL = S.PERCOL - (S.THETA - cap) * S.EQRD / S.DT;
     S.THETA = cap;
@@ -266,10 +320,16 @@ void root_zone_moisture(State& S) {
 
 // Percolation raises the water table and capillary rise lowers it, unless
 // the table is fixed.
+// Percolation raises the water table and capillary rise lowers it, unless
+// the table is fixed. It moves towards the depth in equilibrium with the
+// zone's new suction, EQRD + PSI, and stops there.
 void water_table(State& S) {
-  S.DZT = 2 * (S.CAPRISE + S.PERCOL) * S.DT / (S.SM0 - S.THETA);
-  if (S.WTMODE == WaterTable::Fixed) S.DZT = 0;
-  S.ZT = S.ZT + S.DZT;
+  const float eq = S.EQRD + S.PSI;
+  float zt = table_after(S, S.CAPRISE + S.PERCOL, S.THETA);
+  if (zt < S.ZT && zt < eq) zt = std::fmin(eq, S.ZT);
+  if (zt > S.ZT && zt > eq) zt = std::fmax(eq, S.ZT);
+  S.DZT = zt - S.ZT;
+  S.ZT = zt;
 }
 
 void surface_storage(State& S) {

@@ -84,6 +84,7 @@ struct Day {
   float theta = 0, psi = 0, eqrd = 0, eqrdprev = 0, ss = 0, zt = 0;
   float evsa = 0, zevap = 0, psimid = 0, thsurf = 0, infcap = 0, runoff = 0, infil = 0;
   float caprise = 0, percol = 0, trpot = 0, tra = 0, cfwater = 0;
+  float theq = 0;  // moisture in equilibrium with the water table
   float salt = 0, ecsw_next = 0, ece_next = 0;
   float lai = 0, ece = 0, livsleaf = 0, sroot = 0, sstem = 0, sso = 0, tdm = 0, cfw = 0;
   std::string not_finite;  // names of the quantities that are NaN or infinite
@@ -151,7 +152,7 @@ Days run_in_process(const Files& files, std::span<const ps2_season::Irrigation> 
     d.evsa = S.EVSA, d.zevap = S.ZEVAP, d.psimid = S.PSIMID, d.thsurf = S.THSURF;
     d.infcap = S.INFCAP, d.runoff = S.RUNOFF, d.infil = S.INFIL;
     d.caprise = S.CAPRISE, d.percol = S.PERCOL, d.trpot = S.TRPOT, d.tra = S.TRA;
-    d.cfwater = S.CFWATER;
+    d.cfwater = S.CFWATER, d.theq = S.THEQ;
     d.salt = S.SALT, d.ecsw_next = S.ECSW[k + 1], d.ece_next = S.ECEDAY[k + 1];
     d.lai = S.LAIDAY[k], d.ece = S.ECEDAY[k], d.livsleaf = S.LIVSDAY[k];
     d.sroot = S.SROOTDAY[k], d.sstem = S.SSTEMDAY[k], d.sso = S.SSODAY[k];
@@ -228,9 +229,17 @@ TEST_F(Ps2Season, WaterAndSaltBudgetsCloseEveryDay) {
     EXPECT_NEAR(static_cast<double>(d.prec) + d.irr, out, 1e-5);
 
     // Groundwater: the table moves by the water exchanged over the drainable
-    // pore space (SM0 - theta) / 2; capillary rise lowers it.
-    EXPECT_NEAR((static_cast<double>(d.zt) - d.zt0) * (SM0 - d.theta) / 2,
-                static_cast<double>(d.caprise) + d.percol, 1e-5);
+    // pore space (SM0 - theta) / 2 of soil no wetter than in equilibrium with
+    // it; capillary rise lowers it. It stops at the depth in equilibrium
+    // with the zone's new suction, or stays where it is when it is past it.
+    const double pores = (SM0 - std::min(d.theta, d.theq)) / 2;
+    const double exchange = static_cast<double>(d.caprise) + d.percol;
+    if (std::fabs((static_cast<double>(d.zt) - d.zt0) * pores - exchange) > 1e-5) {
+      if (d.zt != d.zt0) {
+        EXPECT_NEAR(d.zt, d.eqrd + d.psi, 1e-3);
+      }
+      EXPECT_LT(std::fabs(d.zt - d.zt0), std::fabs(exchange / pores));
+    }
 
     // Salt. On crop day 1 the root zone starts with today's soil solution
     // in the evening's water.
@@ -421,19 +430,19 @@ TEST_F(Ps2Season, HandCheckedDays) {
       {2, "PSI", &Day::psi, 182.390686f},         {2, "ZT", &Day::zt, 190.802216f},
       {2, "SALT", &Day::salt, 452.249207f},       {2, "ECSW", &Day::ecsw_next, 1.97843409f},
       {2, "ECEDAY", &Day::ece_next, 1.40f},       {57, "EVSA", &Day::evsa, 0},
-      {57, "ZEVAP", &Day::zevap, 101.780975f},    {57, "THSURF", &Day::thsurf, 0.204748198f},
-      {57, "INFCAP", &Day::infcap, 4.22625923f},  {57, "INFIL", &Day::infil, 1.39999998f},
-      {57, "CAPRISE", &Day::caprise, 0.289844841f}, {57, "TRA", &Day::tra, 0.330365092f},
-      {57, "THETA", &Day::theta, 0.224169344f},   {57, "PSI", &Day::psi, 1748.36426f},
-      {57, "ZT", &Day::zt, 295.568726f},          {57, "SALT", &Day::salt, 5539.92529f},
-      {57, "ECSW", &Day::ecsw_next, 6.04528522f}, {57, "ECEDAY", &Day::ece_next, 3.01f},
-      {84, "EVSA", &Day::evsa, 0.142397434f},     {84, "ZEVAP", &Day::zevap, 10.0585213f},
-      {84, "INFCAP", &Day::infcap, 4.43038321f},  {84, "INFIL", &Day::infil, 4.43038321f},
-      {84, "SS", &Day::ss, 0.316139698f},         {84, "CAPRISE", &Day::caprise, 0.225142568f},
-      {84, "TRA", &Day::tra, 0.289941669f},       {84, "CFWATER", &Day::cfwater, 0.653528929f},
-      {84, "THETA", &Day::theta, 0.226288825f},   {84, "PSI", &Day::psi, 1662.12158f},
-      {84, "ZT", &Day::zt, 345.367035f},          {84, "SALT", &Day::salt, 7036.43604f},
-      {84, "ECSW", &Day::ecsw_next, 7.60639286f}, {84, "ECEDAY", &Day::ece_next, 3.82f},
+      {57, "ZEVAP", &Day::zevap, 101.736671f},    {57, "THSURF", &Day::thsurf, 0.20147182f},
+      {57, "INFCAP", &Day::infcap, 4.24264097f},  {57, "INFIL", &Day::infil, 1.39999998f},
+      {57, "CAPRISE", &Day::caprise, 0.289340734f}, {57, "TRA", &Day::tra, 0.330365092f},
+      {57, "THETA", &Day::theta, 0.220885754f},   {57, "PSI", &Day::psi, 1891.40442f},
+      {57, "ZT", &Day::zt, 297.27359f},          {57, "SALT", &Day::salt, 5425.14697f},
+      {57, "ECSW", &Day::ecsw_next, 6.00804138f}, {57, "ECEDAY", &Day::ece_next, 2.94f},
+      {84, "EVSA", &Day::evsa, 0.142473042f},     {84, "ZEVAP", &Day::zevap, 10.0434523f},
+      {84, "INFCAP", &Day::infcap, 4.43671989f},  {84, "INFIL", &Day::infil, 4.43671989f},
+      {84, "SS", &Day::ss, 0.323957443f},         {84, "CAPRISE", &Day::caprise, 0.224016681f},
+      {84, "TRA", &Day::tra, 0.262643158f},       {84, "CFWATER", &Day::cfwater, 0.592035472f},
+      {84, "THETA", &Day::theta, 0.225485891f},   {84, "PSI", &Day::psi, 1694.25439f},
+      {84, "ZT", &Day::zt, 346.65271f},          {84, "SALT", &Day::salt, 6925.97119f},
+      {84, "ECSW", &Day::ecsw_next, 7.51364088f}, {84, "ECEDAY", &Day::ece_next, 3.76f},
   };
   for (const Check& c : checks)
     EXPECT_NEAR(season.on(c.k).*c.field, c.value, 1e-5 * std::fabs(c.value) + 1e-9)
@@ -516,15 +525,15 @@ TEST_F(Ps2Season, Report) {
       "-------------------------------------------------------------------------------\n"
       " 135    0.02    1.50       10        6        4        0       20     1.00\n"
       " 145    0.12    1.45       73       43       32        0      147     1.00\n"
-      " 155    0.80    1.54      508      267      278        0     1053     1.00\n"
-      " 165    2.76    1.87     1780      841     1484        0     4105     1.00\n"
-      " 175    4.65    2.27     3040     1398     3638      335     8411     1.00\n"
-      " 185    5.12    2.78     3478     1693     5816     1582    12568     1.00\n"
-      " 195    4.62    3.08     3246     1743     6716     4199    15903     1.00\n"
-      " 205    3.75    3.33     2739     1667     6871     7931    19237     1.00\n"
-      " 215    2.74    3.58     2046     1524     6567    11661    22043     0.93\n"
-      " 225    1.14    4.06      766     1367     6016    13909    23252     0.75\n"
-      " 234    0.00    4.14        0     1253     5545    13724    22434     0.00\n"
+      " 155    0.80    1.49      508      267      278        0     1053     1.00\n"
+      " 165    2.76    1.82     1780      841     1484        0     4105     1.00\n"
+      " 175    4.65    2.21     3040     1398     3638      335     8411     1.00\n"
+      " 185    5.12    2.71     3478     1693     5816     1582    12568     1.00\n"
+      " 195    4.62    3.02     3246     1743     6716     4199    15903     1.00\n"
+      " 205    3.75    3.27     2739     1667     6871     7931    19237     1.00\n"
+      " 215    2.74    3.52     2046     1524     6566    11646    22028     0.90\n"
+      " 225    1.14    4.00      765     1367     6010    13780    23116     0.75\n"
+      " 234    0.00    4.08        0     1253     5539    13602    22307     0.00\n"
       "-------------------------------------------------------------------------------\n"
       "PRESS ANY KEY TO CONTINUE \n";
   EXPECT_EQ(report, pinned);

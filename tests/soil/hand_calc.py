@@ -210,6 +210,8 @@ def day(soil, crop, st, w, show):
     zt = f(st["ZT"])
     dz = sub(zt, eqrd)
     caprise = percol = saltperc = saltcap = 0.0
+    theq = soil.theta(max(dz, 1.0))  # moisture in equilibrium with the table
+    r["THEQ"] = theq
     if zt > eqrd:
         if dz >= psi:
             kpsi = soil.k(psi, wet=True)
@@ -217,6 +219,10 @@ def day(soil, crop, st, w, show):
                 percol = sub(mul(soil.K0, exp(mul(-soil.ALFA, dz))), kpsi)
             else:
                 percol = mul(sub(div(psi, dz), 1.0), kpsi)
+            # at most the water held above equilibrium at the start of the day
+            above = div(mul(max(sub(theta, theq), 0.0), eqrdprev), DT)
+            if percol < -above:
+                percol = -above
             saltperc = mul(mul(mul(ecsw_today, percol), DT), SALTFAC)
         else:
             caprise = capillary_rise(soil, psi, dz)
@@ -242,6 +248,42 @@ def day(soil, crop, st, w, show):
     theta = add(theta, mul(dtheta, DT))
     r["THETA10"] = theta
     cap = sub(soil.SM0, f(0.04))
+    variable = w.get("WTMODE", "V") != "F"
+
+    def table_after(x, th):
+        if not variable:
+            return zt
+        return add(zt, div(mul(mul(2.0, x), DT), sub(soil.SM0, min(th, theq))))
+
+    # Capillary rise stops where zone and table meet in equilibrium, and at
+    # the cap; the rise that just reaches that point is found by halving.
+    if caprise > 0:
+        rise = caprise
+        without = sub(theta, div(mul(rise, DT), eqrd))
+
+        def moisture(c):
+            return theta if c == rise else add(without, div(mul(c, DT), eqrd))
+
+        def past(c):
+            th = moisture(c)
+            eq = soil.theta(max(sub(table_after(c, th), eqrd), 1.0))
+            return th > min(eq, cap)
+
+        if past(rise):
+            within, beyond = 0.0, rise
+            if not past(0.0):
+                for _ in range(40):
+                    mid = div(add(within, beyond), 2.0)
+                    if mid == within or mid == beyond:
+                        break
+                    if past(mid):
+                        beyond = mid
+                    else:
+                        within = mid
+            caprise = within
+            theta = moisture(within)
+            saltcap = mul(mul(mul(caprise, DT), f(w["ECwg"])), SALTFAC)
+    r["THETA10b"] = theta
     if theta > cap:
         percol = sub(percol, div(mul(sub(theta, cap), eqrd), DT))
         theta = cap
@@ -255,19 +297,28 @@ def day(soil, crop, st, w, show):
     saltext = mul(mul(mul(sub(eqrd, eqrdprev), ecsw_before), theta), SALTFAC)
     ecwirr = f(w.get("ECWIRR", 0))
     if add(irr, div(ss, DT)) > infcap:
-        saltirr = mul(mul(mul(sub(infcap, div(ss, DT)), ecwirr), DT), SALTFAC)
+        saltirr = mul(mul(mul(max(sub(infcap, div(ss, DT)), 0.0), ecwirr), DT), SALTFAC)
     else:
         saltirr = mul(mul(mul(irr, ecwirr), DT), SALTFAC)
     salt = mul(mul(mul(ecsw_today, theta), crop.ROOTint), SALTFAC) if k == 1 else f(st["SALT"])
-    salt = max(add(salt, add(add(add(saltext, saltirr), saltperc), saltcap)), 0.0)
+    dsalt = add(add(add(saltext, saltirr), saltperc), saltcap)
+    salt = add(salt, dsalt)
+    if salt < 0:  # the zone is emptied; the day's change is what it held
+        dsalt = sub(dsalt, salt)
+        salt = 0.0
+    r["DSALT"] = dsalt
     ecsw_next = div(salt, mul(mul(SALTFAC, eqrd), theta))
     ece_next = math.floor(f(div(mul(mul(ecsw_next, 100.0), theta), soil.SM0))) / 100
     psitot_next = add(psi, osmotic(ecsw_next))
     # Water table and surface storage.
-    dzt = div(mul(mul(2.0, add(caprise, percol)), DT), sub(soil.SM0, theta))
-    if w.get("WTMODE", "V") == "F":
-        dzt = 0.0
-    zt = add(zt, dzt)
+    # The table moves towards the depth in equilibrium with the new suction.
+    eqdepth = add(eqrd, psi)
+    zt_new = table_after(add(caprise, percol), theta)
+    if zt_new < zt and zt_new < eqdepth:
+        zt_new = min(eqdepth, zt)
+    if zt_new > zt and zt_new > eqdepth:
+        zt_new = max(eqdepth, zt)
+    zt = zt_new
     ss = max(sub(ss, mul(ssflow, DT)), 0.0)
     r.update(THETA0=theta0, EVSP=evsp, EVSA=evsa, ZEVAP=zevap, NETIN=netin, WSURF=wsurf,
              WSUP=wsup, THSURF=thsurf, INFCAP=infcap, SSFLOW=ssflow, RUNOFF=runoff,
@@ -325,14 +376,14 @@ SEASON = [
           SALT=409.27179, ECSW=1.96036363, ECSWprev=2.13052249, PSITOT=1002.76184),
      dict(T24=21.2993011, LAI=0.0196234621, RELDEV=0.0139494129, DVR=0.00886620115,
           TRPOT=0.00462332368, PREC=0, RHA=0.519999981, E0=0.583000004)),
-    (dict(k=57, PSI=2799.19067, SS=0, ZT=293.001801, EQRD=70, ROOTD=140, SALT=5480.68115,
-          ECSW=6.54792261, ECSWprev=6.36383772, PSITOT=5616.14258),
+    (dict(k=57, PSI=3035.01025, SS=0, ZT=294.747864, EQRD=70, ROOTD=140, SALT=5366.00586,
+          ECSW=6.51517344, ECSWprev=6.32862759, PSITOT=5837.53125),
      dict(T24=23.4866028, LAI=4.9300704, RELDEV=0.561022341, DVR=0.0103244018,
           TRPOT=0.330365092, PREC=1.39999998, RHA=0.620000005, E0=0.407000005)),
-    (dict(k=84, PSI=8008.09961, SS=0, ZT=343.354248, EQRD=70, ROOTD=140, SALT=6731.68262,
-          ECSW=10.0455103, ECSWprev=9.88253498, PSITOT=12381.4541),
-     dict(T24=24.8720341, LAI=2.34494805, RELDEV=0.841741145, DVR=0.0112480223,
-          TRPOT=0.443655461, PREC=0, RHA=0.50999999, E0=0.666000009, IRR=6, ECWIRR=1)),
+    (dict(k=84, PSI=8288.98828, SS=0, ZT=344.657135, EQRD=70, ROOTD=140, SALT=6621.07764,
+          ECSW=9.95744038, ECSWprev=9.82988453, PSITOT=12622.7832),
+     dict(T24=25.0623074, LAI=2.34359407, RELDEV=0.842049301, DVR=0.0113748712,
+          TRPOT=0.443627417, PREC=0, RHA=0.50999999, E0=0.666000009, IRR=6, ECWIRR=1)),
 ]
 for st, w in SEASON:
     print("Maize season, crop day %d:" % st["k"])

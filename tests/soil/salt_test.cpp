@@ -84,14 +84,15 @@ TEST_F(SaltBalance, ReportedECeIsCutAfterTheSecondDecimal) {
 
 TEST_F(SaltBalance, IrrigationSalt) {
   // SALTIRR = amount x EC x 58.4, where the amount is IRR, or, when IRR and
-  // the storage exceed the capacity, the capacity left after the storage.
+  // the storage exceed the capacity, the capacity left after the storage
+  // (none when the storage alone fills it: irrigation never takes salt away).
   struct Case {
     float irr, ecwirr, ss, dsalt;
   } cases[] = {
       {1.5f, 2, 0, 1.5f * 2 * 58.4f},      // 175.2
       {3, 2, 0, 2 * 2 * 58.4f},            // capacity 2: 233.6
       {1, 2, 1.5f, 0.5f * 2 * 58.4f},      // 2 - 1.5 left: 58.4
-      {1, 2, 2.5f, -0.5f * 2 * 58.4f},     // storage alone beyond capacity: -58.4
+      {1, 2, 2.5f, 0},                     // storage alone beyond capacity: no water, no salt
       {4, 0, 0, 0},                        // fresh water adds no salt
   };
   for (const Case& c : cases) {

@@ -111,9 +111,9 @@ TEST_F(WaterBalance, RainPassesADryingLayerDeeperThanTheRootZone) {
   } cases[] = {
       {0.5f, 1.5f, 3.29365516f, 0.369470239f, 0.284330964f, 0.33289659f, 0.284330964f, 0, 0, 0,
        0.33289659f, "a 3.3 cm layer over a 10.8 cm root zone takes 0.85 cm"},
-      {4, 1.5f, 26.8956318f, 0, 1.5f, 0.324019343f, 1.5f, 0, 0, -0.321269631f, 0.41f,
+      {4, 1.5f, 26.8956318f, 0, 1.5f, 0.324019343f, 1.5f, 0, 0, -0.202624381f, 0.41f,
        "a 26.9 cm layer: all of it infiltrates, the excess over SM0 - 0.04 drains"},
-      {4, 3, 26.8956318f, 0, 3, 0.324019343f, 1.69989252f, 0.300107479f, 1, -0.521161854f, 0.41f,
+      {4, 3, 26.8956318f, 0, 3, 0.324019343f, 1.69989252f, 0.300107479f, 1, -0.402516633f, 0.41f,
        "beyond the infiltration capacity the storage fills, the rest runs off"},
   };
   for (const Case& c : cases) {
@@ -130,6 +130,11 @@ TEST_F(WaterBalance, RainPassesADryingLayerDeeperThanTheRootZone) {
     EXPECT_NEAR(S.SS, c.ss, tol) << c.what;
     EXPECT_NEAR(S.PERCOL, c.percol, tol) << c.what;
     EXPECT_NEAR(S.THETA, c.theta, tol) << c.what;
+    // The rain fills the zone to the cap: the capillary rise of the day
+    // (0.119 cm/d) would only drain again, and does not come.
+    if (c.theta == S.SM0 - 0.04f) {
+      EXPECT_EQ(S.CAPRISE, 0) << c.what;
+    }
     if (c.lai > 1) {
       // The layer is left at the root zone's moisture, theta(200 hPa).
       EXPECT_NEAR(S.THSURF, c.thsurf, tol) << c.what;
@@ -138,19 +143,22 @@ TEST_F(WaterBalance, RainPassesADryingLayerDeeperThanTheRootZone) {
   }
 }
 
-// Coarse sand drains a thin wet root zone faster than the zone holds water:
-// at 8.8 hPa the day's percolation would be K0 exp(-ALFA 8.8) = 175 cm
-// against 3.18 cm stored. Only the water down to the floor of 0.01 leaves,
-// with its salt, and the water table rises by that water alone (with the
-// whole 175 cm it would rise to 700 cm above the surface and drown the
-// crop). At 60 hPa the drainage stays within the store. Values from
-// tests/soil/hand_calc.py.
-TEST_F(WaterBalance, DrainageTakesOnlyTheWaterTheRootZoneHolds) {
+// Coarse sand drains a thin wet root zone fast: at 8.8 hPa the day's
+// percolation would be K0 exp(-ALFA 8.8) = 175 cm against 3.18 cm stored,
+// and the zone would dry far past equilibrium with the water table 290 cm
+// below it (theta(290 hPa) = 0.154). It takes only the water held above that
+// equilibrium, with its salt; the zone ends in equilibrium with the table,
+// which therefore stays where it is. At 60 hPa the drainage stays short of
+// equilibrium and the table rises by the water that left, over the pore
+// space of soil at equilibrium moisture (0.154, drier than the zone's
+// 0.217). Values from tests/soil/hand_calc.py.
+TEST_F(WaterBalance, DrainageStopsAtEquilibriumWithTheWaterTable) {
   struct Case {
     float psi, theta0, percol, theta, zt, salt;
+    bool bounded;
   } cases[] = {
-      {8.8f, 0.317593127f, -3.07592773f, 0.01f, 282.423279f, 40.7316284f},
-      {60, 0.23087284f, -0.134920448f, 0.217380792f, 298.107971f, 384.241302f},
+      {8.8f, 0.317593127f, -1.64017344f, 0.153575778f, 299.999969f, 208.427734f, true},
+      {60, 0.23087284f, -0.134920448f, 0.217380792f, 298.69278f, 384.241302f, false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -188,8 +196,15 @@ TEST_F(WaterBalance, DrainageTakesOnlyTheWaterTheRootZoneHolds) {
     // The root zone's water: the morning's plus the day's flows.
     EXPECT_NEAR(c.theta0 * S.EQRD + S.CAPRISE + S.PERCOL - S.TRA + S.INFIL, S.THETA * S.EQRD,
                 1e-5f);
-    // The water table rises by the water that left over the drainable pores.
-    EXPECT_NEAR((S.ZT - 300) * (S.SM0 - S.THETA) / 2, S.PERCOL, 1e-5f);
+    const float equilibrium = soil::theta(S, 290);
+    if (c.bounded) {
+      // Drained to equilibrium, and the suction is the distance to the table.
+      EXPECT_NEAR(S.THETA, equilibrium, 1e-6f);
+      EXPECT_NEAR(S.PSI, S.ZT - S.EQRD, 0.05f);
+    } else {
+      EXPECT_GT(S.THETA, equilibrium);
+      EXPECT_NEAR((S.ZT - 300) * (S.SM0 - equilibrium) / 2, S.PERCOL, 1e-5f);
+    }
     EXPECT_NEAR(S.ZT, c.zt, 2e-5f);
     // The salt leaves with that water at today's soil-solution EC.
     EXPECT_NEAR(S.SALT, 400 + 2 * S.PERCOL * 58.4f, 1e-3f);
