@@ -248,6 +248,17 @@ void transpiration(State& S) {
   S.CFWDAY[today(S)] = S.CFWATER;
 }
 
+// The root zone's moisture at the end of the day from its start-of-day
+// moisture `start`, the day's flows with the capillary rise `rise`, and the
+// subsoil that kept its water through a fallow, which the roots reach
+// between 50 and 100 cm.
+float moisture_after(const State& S, float start, float rise) {
+  float th = start + (rise + S.PERCOL - S.TRA + S.INFIL) / S.EQRD * S.DT;
+  if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100)
+    th = th + (S.ROOTD - S.ROOTDprev) * S.THFAL / S.EQRD;
+  return th;
+}
+
 // The depth of the water table after an exchange x (cm, > 0 rise, < 0
 // percolation) that leaves the zone at moisture theta_end. The table rises
 // into, or falls out of, the soil between the zone and the table, which is
@@ -267,13 +278,11 @@ float table_after(const State& S, float x, float theta_end) {
 // day. When the computed rise would carry the zone past that point, the rise
 // that just reaches it is found by halving; the zone's moisture is taken
 // with it, and its salt booked again.
-void bound_capillary_rise(State& S) {
+void bound_capillary_rise(State& S, float start) {
   const float rise = S.CAPRISE;
   if (rise <= 0) return;
-  const float without = S.THETA - rise * S.DT / S.EQRD;  // the moisture without the rise
-  const auto moisture = [&](float c) { return c == rise ? S.THETA : without + c * S.DT / S.EQRD; };
   const auto past = [&](float c) {
-    const float th = moisture(c);
+    const float th = moisture_after(S, start, c);
     const float dz = table_after(S, c, th) - S.EQRD;
     return th > std::fmin(theta(S, std::fmax(dz, 1.0f)), S.SM0 - 0.04f);
   };
@@ -287,20 +296,18 @@ void bound_capillary_rise(State& S) {
     }
   }
   S.CAPRISE = within;
-  S.THETA = moisture(within);
+  S.THETA = moisture_after(S, start, within);
   soil::capillary_salt(S);
 }
 
 // End-of-day moisture of the root zone; water above the cap drains to the
 // groundwater (without salt), and the moisture does not fall below 0.01.
 void root_zone_moisture(State& S) {
+  const float start = S.THETA;  // the start-of-day moisture
   S.DTHETA = (S.CAPRISE + S.PERCOL - S.TRA + S.INFIL) / S.EQRD;
-  S.THETA = S.THETA + S.DTHETA * S.DT;
-  // Roots reaching subsoil that kept its water through the fallow.
-  if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100)
-    S.THETA = S.THETA + (S.ROOTD - S.ROOTDprev) * S.THFAL / S.EQRD;
+  S.THETA = moisture_after(S, start, S.CAPRISE);
   const float cap = S.SM0 - 0.04f;
-  bound_capillary_rise(S);
+  bound_capillary_rise(S, start);
   if (S.THETA > cap) {
     S.PERCOL = S.PERCOL - (S.THETA - cap) * S.EQRD / S.DT;
     S.THETA = cap;
