@@ -61,12 +61,13 @@ void salt_balance(State& S) {
     S.SALTIRR = S.IRR[d] * S.ECWIRR[d] * S.DT * S.SALTFAC;
   if (d == 1) S.SALT = S.ECSW[1] * S.THETA * S.ROOTint * S.SALTFAC;
   S.DSALT = S.SALTEXT + S.SALTIRR + S.SALTPERC + S.SALTCAP;
+  const float held = S.SALT;
   S.SALT = S.SALT + S.DSALT;
   S.SALTEXT = S.SALTIRR = S.SALTPERC = S.SALTCAP = 0;
   // Leaching at the start-of-day EC can take more salt than the zone holds;
   // the zone is then emptied, and the day's change is what it held.
   if (S.SALT < 0) {
-    S.DSALT = S.DSALT - S.SALT;
+    S.DSALT = -held;
     S.SALT = 0;
   }
   S.ECSW[d + 1] = S.SALT / (S.SALTFAC * S.EQRD * S.THETA);

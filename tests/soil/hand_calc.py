@@ -302,9 +302,10 @@ def day(soil, crop, st, w, show):
         saltirr = mul(mul(mul(irr, ecwirr), DT), SALTFAC)
     salt = mul(mul(mul(ecsw_today, theta), crop.ROOTint), SALTFAC) if k == 1 else f(st["SALT"])
     dsalt = add(add(add(saltext, saltirr), saltperc), saltcap)
+    held = salt
     salt = add(salt, dsalt)
     if salt < 0:  # the zone is emptied; the day's change is what it held
-        dsalt = sub(dsalt, salt)
+        dsalt = -held
         salt = 0.0
     r["DSALT"] = dsalt
     ecsw_next = div(salt, mul(mul(SALTFAC, eqrd), theta))
@@ -388,3 +389,14 @@ SEASON = [
 for st, w in SEASON:
     print("Maize season, crop day %d:" % st["k"])
     day(LOAM, MAIZE, st, dict(SCENARIO, **w), ALL)
+
+# The worked day over a shallow water table: capillary rise from 30 cm would
+# overfill the 11.6 cm root zone many times in a day. It stops at
+# equilibrium with the table: at the table's depth when the table is fixed,
+# at the depth it falls to with the rise when it is variable; from 20 cm
+# (equilibrium wetter than the cap), at the cap.
+RISE = ["CAPRISE", "THEQ", "THETA10", "THETA10b", "PERCOL", "THETA", "PSI", "ZT", "SALT"]
+for zt in (30, 20):
+    for mode in ("F", "V"):
+        print("Worked day, water table at %g cm, %s" % (zt, "fixed" if mode == "F" else "variable"))
+        day(WORKED_SOIL, WORKED_CROP, dict(WORKED_STATE, ZT=zt), dict(WORKED_DAY, WTMODE=mode), RISE)

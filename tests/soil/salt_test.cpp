@@ -115,12 +115,17 @@ TEST_F(SaltBalance, DeepeningRootZoneTakesInYesterdaysSalinity) {
   EXPECT_NEAR(S.ECSW[5], 1.239f, 1e-5);  // the same EC over a deeper zone
 }
 
+// Leaching at the day's EC takes more salt than the zone holds: the zone is
+// emptied, and the day's change of salt is what it held (no salt created,
+// so that the season's changes add up to its salt).
 TEST_F(SaltBalance, SaltContentNeverNegative) {
   S.PERCOL = -100;
   S.ECSW[4] = 10;
+  const float held = S.SALT;
   soil::percolation_salt(S);
   soil::salt_balance(S);
   EXPECT_EQ(S.SALT, 0);
+  EXPECT_FLOAT_EQ(S.DSALT, -held);
   EXPECT_EQ(S.ECSW[5], 0);
   EXPECT_FLOAT_EQ(S.PSIOS, -15.99f);
 }

@@ -212,6 +212,44 @@ TEST_F(WaterBalance, DrainageStopsAtEquilibriumWithTheWaterTable) {
   }
 }
 
+// The worked day over a shallow water table: the day's capillary rise from
+// 30 cm would overfill the 11.6 cm root zone many times (17.6 cm). It stops
+// where zone and table meet in equilibrium - the zone's suction equal to its
+// distance to the table at the end of the day: the fixed table's, or the
+// variable table's after it fell with the rise - and, from 20 cm, where
+// equilibrium would be wetter than that, at the cap SM0 - 0.04. None of it
+// drains, and the salt it brings is that of the water that came. Values
+// from tests/soil/hand_calc.py.
+TEST_F(WaterBalance, CapillaryRiseStopsAtEquilibriumWithTheWaterTable) {
+  struct Case {
+    float zt;
+    WaterTable mode;
+    float caprise, theta, psi, zt_end, salt;
+  } cases[] = {
+      {30, WaterTable::Fixed, 0.983901799f, 0.407487661f, 18.4000092f, 30, 718.455933f},
+      {30, WaterTable::Variable, 0.709967792f, 0.383872658f, 39.8727455f, 51.4727478f, 664.151672f},
+      {20, WaterTable::Fixed, 1.01304209f, 0.41f, 16.7888985f, 20, 724.233093f},
+      {20, WaterTable::Variable, 0.77222544f, 0.389239937f, 33.8188553f, 45.4188538f, 676.494019f},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    S.ZT = S.ZTint = c.zt;
+    S.WTMODE = c.mode;
+    SCOPED_TRACE(::testing::Message() << "table at " << c.zt << " cm, "
+                                      << (c.mode == WaterTable::Fixed ? "fixed" : "variable"));
+    ASSERT_FALSE(water_balance(S));
+    EXPECT_NEAR(S.CAPRISE, c.caprise, 1e-5f * c.caprise);
+    EXPECT_EQ(S.PERCOL, 0);
+    EXPECT_FLOAT_EQ(S.THETA, c.theta);
+    EXPECT_NEAR(S.PSI, c.psi, 1e-5f * c.psi);
+    EXPECT_NEAR(S.ZT, c.zt_end, 1e-5f * c.zt_end);
+    EXPECT_NEAR(S.SALT, c.salt, 1e-5f * c.salt);
+    if (S.THETA < S.SM0 - 0.04f) {
+      EXPECT_NEAR(S.PSI, S.ZT - S.EQRD, 0.01f);  // in equilibrium
+    }
+  }
+}
+
 TEST_F(WaterBalance, WetnessDecidesTheTranspiration) {
   // SM0 = 0.45: waterlogged from 0.41, reduced between 0.37 and 0.41.
   struct Case {
