@@ -103,7 +103,7 @@ CASES = ('title = "Every way a season goes"\n[defaults]\ncrop_file = "CROPS.DAT"
          + _case("stop 4: waterlogged over a fixed shallow table", "SEVILLE", 5, 2, 100, 25,
                  _ps2(12, 1.2, 5, 5, 2, 80, "F", 1.5, False, _every(1, 59, 1, 3, 1)))
          + _case("stop 5: the water table rises into the root zone", "SEVILLE", 5, 2, 100, 25,
-                 _ps2(12, 1.2, 100, 1, 0, 100, "V", 1.5, False, _every(5, 55, 5, 10, 1)))
+                 _ps2(1, 1.5, 300, 2, 0, 100, "V", 4, False, _every(10, 110, 10, 8, 2)))
          + _case("no 1989 weather to cross into", "DEBILT", 2, 1, 288, 150, weather_dir="lonely"))
 
 CASE_OUTCOMES = ["matured"] * 6 + ["stop1", "stop2", "stop3", "stop4", "stop5", "error"]
