@@ -17,9 +17,9 @@
 #include <sstream>
 
 #include "bench/bench_support.h"
-#include "study/region.h"
-#include "study/seasons.h"
-#include "study/study_file.h"
+#include "study/inputs/region.h"
+#include "study/inputs/study_file.h"
+#include "study/run/seasons.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "bench/bench_support.h"
 #include "console/backends.h"
 #include "console/files.h"
-#include "simulator/inputs/readers.h"
-#include "simulator/scenario/dialogue.h"
-#include "simulator/season.h"
+#include "simulator/dialogue/dialogue.h"
+#include "simulator/io/readers.h"
+#include "simulator/model/season.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "bench/bench_support.h"
-#include "study/run_study.h"
-#include "study/seasons.h"
+#include "study/run/run_study.h"
+#include "study/run/seasons.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "fuzz/fixture.h"
 #include "fuzz/state_fields.h"
 #include "fuzz/support.h"
-#include "simulator/answers.h"
-#include "simulator/inputs/readers.h"
-#include "simulator/season.h"
+#include "simulator/io/readers.h"
+#include "simulator/model/answers.h"
+#include "simulator/model/season.h"
 
 namespace {
 

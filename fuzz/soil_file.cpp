@@ -7,7 +7,7 @@
 #include "console/backends.h"
 #include "console/files.h"
 #include "fuzz/support.h"
-#include "simulator/scenario/dialogue.h"
+#include "simulator/dialogue/dialogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view all = fuzz::as_text(data, size);

@@ -1,6 +1,6 @@
 // Every float quantity of verda::State, for the harnesses' test for
 // non-finite values in the model state (keep in step with
-// simulator/state.h): FUZZ_FLOAT(name) for a scalar, FUZZ_ARRAY(name) for an
+// simulator/model/state.h): FUZZ_FLOAT(name) for a scalar, FUZZ_ARRAY(name) for an
 // array of floats. The checks below expand them for a `const verda::State& S`
 // in scope, failing the harness on the first non-finite value.
 #pragma once

@@ -12,7 +12,7 @@
 #include "fuzz/fixture.h"
 #include "fuzz/state_fields.h"
 #include "fuzz/support.h"
-#include "simulator/scenario/dialogue.h"
+#include "simulator/dialogue/dialogue.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "fuzz/support.h"
-#include "simulator/inputs/readers.h"
+#include "simulator/io/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   verda::WeatherYear W;

@@ -17,13 +17,14 @@
 
 #include "console/files.h"
 #include "python/columns.h"
-#include "study/numbers.h"
-#include "study/ordered_pool.h"
-#include "study/output.h"
-#include "study/region.h"
-#include "study/run_study.h"
-#include "study/seasons.h"
-#include "study/version.h"
+#include "study/inputs/files.h"
+#include "study/inputs/numbers.h"
+#include "study/inputs/region.h"
+#include "study/output/output.h"
+#include "study/output/version.h"
+#include "study/run/ordered_pool.h"
+#include "study/run/run_study.h"
+#include "study/run/seasons.h"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;

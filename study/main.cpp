@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "study/merge.h"
-#include "study/run_study.h"
-#include "study/version.h"
+#include "study/output/merge.h"
+#include "study/output/version.h"
+#include "study/run/run_study.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "simulator/procedures.h"
+#include "simulator/model/procedures.h"
 #include "tests/crop/crop_fixture.h"
 
 using namespace verda;

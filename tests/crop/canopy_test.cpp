@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "simulator/procedures.h"
+#include "simulator/model/procedures.h"
 #include "tests/crop/crop_fixture.h"
 
 using namespace verda;

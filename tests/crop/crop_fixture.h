@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "simulator/state.h"
+#include "simulator/model/state.h"
 
 namespace crop_testing {
 

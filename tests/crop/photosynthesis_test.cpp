@@ -2,8 +2,8 @@
 #include <limits>
 #include <string>
 
-#include "simulator/crop/running_mean.h"
-#include "simulator/procedures.h"
+#include "simulator/model/crop/running_mean.h"
+#include "simulator/model/procedures.h"
 #include "tests/crop/crop_fixture.h"
 
 using namespace verda;

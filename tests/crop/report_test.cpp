@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "simulator/scenario/screens.h"
-#include "tests/support.h"
+#include "simulator/report/screens.h"
 #include "tests/crop/crop_fixture.h"
+#include "tests/support.h"
 
 using namespace verda;
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "simulator/season.h"
+#include "simulator/model/season.h"
 
 namespace crop_testing {
 

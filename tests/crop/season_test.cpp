@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "simulator/scenario/screens.h"
-#include "simulator/season.h"
+#include "simulator/model/season.h"
+#include "simulator/report/screens.h"
 #include "tests/crop/season.h"
 
 using namespace verda;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/files.h"
-#include "simulator/scenario/dialogue.h"
+#include "simulator/dialogue/dialogue.h"
 #include "tests/support.h"
 
 using namespace verda;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "console/text.h"
-#include "simulator/answers.h"
-#include "simulator/procedures.h"
-#include "simulator/scenario/dialogue.h"
+#include "simulator/dialogue/dialogue.h"
+#include "simulator/model/answers.h"
+#include "simulator/model/procedures.h"
 #include "tests/support.h"
 
 using namespace verda;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "console/files.h"
-#include "simulator/inputs/readers.h"
-#include "simulator/scenario/dialogue.h"
+#include "simulator/dialogue/dialogue.h"
+#include "simulator/io/readers.h"
 #include "tests/support.h"
 
 using namespace verda;

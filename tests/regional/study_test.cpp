@@ -8,8 +8,8 @@
 #include <set>
 
 #include "console/text.h"
-#include "study/region.h"
-#include "study/study_file.h"
+#include "study/inputs/region.h"
+#include "study/inputs/study_file.h"
 #include "tests/regional/programs.h"
 
 using namespace regional_test;

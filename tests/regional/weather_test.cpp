@@ -6,10 +6,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "simulator/inputs/readers.h"
-#include "study/region.h"
-#include "study/seasons.h"
-#include "study/study_file.h"
+#include "simulator/io/readers.h"
+#include "study/inputs/region.h"
+#include "study/inputs/study_file.h"
+#include "study/run/seasons.h"
 #include "tests/regional/programs.h"
 
 using namespace regional_test;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "simulator/answers.h"
-#include "simulator/inputs/readers.h"
-#include "simulator/season.h"
+#include "simulator/io/readers.h"
+#include "simulator/model/answers.h"
+#include "simulator/model/season.h"
 #include "tests/support.h"
 
 namespace ps2_season {

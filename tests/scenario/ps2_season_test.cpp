@@ -60,8 +60,8 @@
 #include <string>
 #include <vector>
 
-#include "simulator/scenario/dialogue.h"
-#include "simulator/season.h"
+#include "simulator/dialogue/dialogue.h"
+#include "simulator/model/season.h"
 #include "tests/scenario/ps2_season.h"
 #include "tests/support.h"
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "console/files.h"
-#include "simulator/answers.h"
-#include "simulator/inputs/readers.h"
-#include "simulator/scenario/dialogue.h"
-#include "simulator/scenario/screens.h"
-#include "simulator/season.h"
+#include "simulator/dialogue/dialogue.h"
+#include "simulator/io/readers.h"
+#include "simulator/model/answers.h"
+#include "simulator/model/season.h"
+#include "simulator/report/screens.h"
 #include "tests/support.h"
 
 using namespace verda;

@@ -1,10 +1,10 @@
-#include "simulator/soil/capillary.h"
+#include "simulator/model/soil/capillary.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "simulator/state.h"
+#include "simulator/model/state.h"
 
 using namespace verda;
 

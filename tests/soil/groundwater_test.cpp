@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "simulator/inputs/readers.h"
-#include "simulator/season.h"
-#include "simulator/soil/hydraulics.h"
+#include "simulator/io/readers.h"
+#include "simulator/model/season.h"
+#include "simulator/model/soil/hydraulics.h"
 
 using namespace verda;
 

@@ -1,10 +1,10 @@
-#include "simulator/soil/hydraulics.h"
+#include "simulator/model/soil/hydraulics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "simulator/state.h"
+#include "simulator/model/state.h"
 #include "tests/soil/soil_fixture.h"
 
 using namespace verda;

@@ -1,11 +1,11 @@
-#include "simulator/soil/salt.h"
+#include "simulator/model/soil/salt.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "simulator/soil/hydraulics.h"
-#include "simulator/state.h"
+#include "simulator/model/soil/hydraulics.h"
+#include "simulator/model/state.h"
 #include "tests/soil/soil_fixture.h"
 
 using namespace verda;

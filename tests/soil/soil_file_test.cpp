@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/files.h"
-#include "simulator/scenario/dialogue.h"
+#include "simulator/dialogue/dialogue.h"
 #include "tests/support.h"
 
 using namespace verda;

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <functional>
 
-#include "simulator/procedures.h"
-#include "simulator/soil/hydraulics.h"
-#include "simulator/state.h"
+#include "simulator/model/procedures.h"
+#include "simulator/model/soil/hydraulics.h"
+#include "simulator/model/state.h"
 
 namespace soil_test {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "simulator/procedures.h"
-#include "simulator/soil/hydraulics.h"
-#include "simulator/state.h"
+#include "simulator/model/procedures.h"
+#include "simulator/model/soil/hydraulics.h"
+#include "simulator/model/state.h"
 #include "tests/soil/soil_fixture.h"
 
 using namespace verda;

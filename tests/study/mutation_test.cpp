@@ -9,8 +9,8 @@
 #include <random>
 #include <sstream>
 
-#include "study/seasons.h"
-#include "study/study_file.h"
+#include "study/inputs/study_file.h"
+#include "study/run/seasons.h"
 
 using namespace study;
 

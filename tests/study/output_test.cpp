@@ -7,13 +7,13 @@
 #include <cmath>
 #include <thread>
 
-#include "study/manifest.h"
-#include "study/merge.h"
-#include "study/numbers.h"
-#include "study/ordered_pool.h"
-#include "study/output.h"
-#include "study/sha256.h"
-#include "study/study_file.h"
+#include "study/inputs/numbers.h"
+#include "study/inputs/sha256.h"
+#include "study/inputs/study_file.h"
+#include "study/output/manifest.h"
+#include "study/output/merge.h"
+#include "study/output/output.h"
+#include "study/run/ordered_pool.h"
 #include "tests/support.h"
 
 using namespace study;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "study/study_file.h"
+#include "study/inputs/study_file.h"
 
 using namespace study;
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "simulator/answers.h"
-#include "simulator/inputs/readers.h"
-#include "simulator/season.h"
+#include "simulator/io/readers.h"
+#include "simulator/model/answers.h"
+#include "simulator/model/season.h"
 
 using namespace verda;
 

@@ -1,0 +1,23 @@
+# check_layer(FILES... ALLOWED prefix...): every quoted include of the files
+# starts with one of the prefixes, so that a folder includes only from
+# itself and the layers below it. Standard headers (<...>) are not checked.
+function(check_layer)
+  cmake_parse_arguments(L "" "" "FILES;ALLOWED" ${ARGN})
+  foreach(file IN LISTS L_FILES)
+    file(STRINGS ${file} includes REGEX "^#include \"")
+    foreach(line IN LISTS includes)
+      string(REGEX MATCH "#include \"([^\"]+)\"" _ "${line}")
+      set(target "${CMAKE_MATCH_1}")
+      set(ok FALSE)
+      foreach(prefix IN LISTS L_ALLOWED)
+        string(FIND "${target}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        message(FATAL_ERROR "${file} includes ${target}: outside its layer and the layers below it")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

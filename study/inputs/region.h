@@ -1,0 +1,105 @@
+// A regional study: every station of a box of the CLIMBA set, or of a list
+// of record numbers, is a site of its own. Its weather is the daily
+// climatological year METDAILY makes for the station, computed in memory by
+// METDAILY's own steps and taken as VERDA reads METDAILY's file back (the
+// values cut to the file's decimals), used as the year and again as the
+// next one.
+//
+// The CLIMBA files are read once per study. Each station's year is made the
+// first time a scenario of that station asks for it, on whichever thread,
+// and then shared read-only.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/climba.h"
+#include "converter/metdaily.h"
+#include "selector/statfind.h"
+#include "simulator/model/state.h"
+#include "study/inputs/keys.h"
+
+namespace study {
+
+// [defaults.weather] as the study file gives it: the folder of the CLIMBA
+// files (relative to the study file) and either the box STATFIND would
+// select or the record numbers METDAILY would be given.
+struct WeatherTable {
+  std::string climba;
+  std::optional<statfind::Box> box;
+  std::vector<float> stations;
+  Position at, climba_at, box_at, stations_at;
+};
+
+// A station of the region: the record number asked for and, when STATIONS
+// holds it, its record.
+struct RegionStation {
+  float RNO = 0;
+  bool found = false;
+  climba::Station record;
+};
+
+// A station's weather year, or why METDAILY (or VERDA reading its file)
+// would stop on the station: the question METDAILY asks about a missing
+// record, or the fault that ends the program.
+struct StationWeather {
+  verda::WeatherYear year;
+  std::string error;
+};
+
+class Region {
+ public:
+  // Reads the CLIMBA files of `table` (relative to `study_file`) and selects
+  // the stations. Throws StudyError for a file that cannot be read and for
+  // a box without a station.
+  Region(const WeatherTable& table, const std::filesystem::path& study_file);
+  ~Region();
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+
+  std::size_t size() const { return stations_.size(); }
+  const RegionStation& station(std::size_t i) const { return stations_[i]; }
+
+  // The weather of station i, made on first use; safe from any thread.
+  const StationWeather& weather(std::size_t i) const;
+
+  // The CLIMBA files read: the path opened, the name relative to the study
+  // file and the SHA-256 of its bytes as they were read.
+  struct File {
+    std::string path, name, sha256;
+  };
+  const std::vector<File>& files() const { return files_; }
+
+ private:
+  struct Slot;
+  void make(const RegionStation& s, StationWeather& w) const;
+
+  // The record numbers of a file in order, each with the place of its first
+  // record, so that a lookup does not walk the file.
+  using Index = std::vector<std::pair<float, std::size_t>>;
+  struct Parameter {
+    const char* file;
+    const std::vector<climba::Monthly>* records;
+    Index index;
+  };
+
+  climba::DataSet data_;
+  Index stations_index_;
+  std::vector<Parameter> parameters_;
+  std::vector<RegionStation> stations_;
+  std::vector<File> files_;
+  std::unique_ptr<Slot[]> slots_;
+};
+
+// The weather year VERDA reads from METDAILY's file for the station of the
+// year computed in `S` (after METDAILY's daily series), named `file` in
+// faults: the header as its text reads back, the days cut to the file's
+// decimals, and VERDA's checks of the values. Throws verda::InputFault and
+// con::FileError as reading and writing the file would.
+void read_back_year(metdaily::State& S, const std::string& file, verda::WeatherYear& W);
+
+}  // namespace study

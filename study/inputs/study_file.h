@@ -1,0 +1,112 @@
+// A study file: defaults, scenarios that override them and the keys varied
+// over every combination. Reading it checks its form (keys, types, lists);
+// the values themselves are checked against the input files when the
+// scenarios are resolved (study/run/seasons.h). A regional study's CLIMBA files
+// are read with the study, which selects its stations (study/inputs/region.h):
+// every station is a site, the slowest loop of all.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "study/inputs/keys.h"
+
+namespace study {
+
+// An error of the study file or the command line: nothing runs (exit 2).
+struct StudyError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A value of one scenario that it cannot take (an error of the study file
+// too): the key and the scenario's id.
+struct ScenarioError : StudyError {
+  ScenarioError(const std::string& what, Key k, std::int64_t id)
+      : StudyError(what), key(k), scenario(id) {}
+  Key key;
+  std::int64_t scenario;
+};
+
+// "<file>:<line>:<column>: <what>" (the position left out when unknown).
+std::string located(const std::filesystem::path& file, Position at, const std::string& what);
+
+// One scenario of the study, expanded: its id (1, 2, ... in study order), its
+// name (the scenario's name followed by the varied values) and the value of
+// every key. The values are those of its Study, which must outlive it (but
+// for a schedule whose EC [vary] sets, which it holds itself).
+struct Scenario {
+  std::int64_t id = 0;
+  std::string name;
+  std::vector<const Value*> varied;  // one per [vary] key, in file order
+  Position at;                       // of its [[scenario]] (or [defaults]) table
+
+  // The key's value; nullptr when the study gives none.
+  const Value* value(Key key) const {
+    if (key == Key::irrigation && irrigation) return &*irrigation;
+    return values[static_cast<std::size_t>(key)];
+  }
+
+  std::array<const Value*, KEY_COUNT> values{};
+  std::optional<Value> irrigation;  // the schedule with the ECw of [vary]
+  std::optional<std::size_t> station;  // in a regional study: its station in region()
+};
+
+class Region;
+
+class Study {
+ public:
+  // Reads and checks the form of the file; throws StudyError.
+  static Study read(const std::filesystem::path& file);
+  // The same from the text of a file (`file` names it in messages and fixes
+  // the folder that the study's paths are relative to).
+  static Study parse(const std::string& text, const std::filesystem::path& file);
+
+  const std::filesystem::path& file() const { return file_; }
+  std::filesystem::path folder() const;  // the folder the study's paths are relative to
+  const std::string& text() const { return text_; }  // the file as read
+  const std::string& title() const { return title_; }
+  // The output folder the study names (relative to the study file) or its
+  // default, the file's name with ".out" in place of its extension.
+  std::filesystem::path output() const;
+
+  std::int64_t count() const;          // number of scenarios
+  Scenario scenario(std::int64_t id) const;  // 1 <= id <= count()
+  // The [vary] keys in file order.
+  std::vector<Key> varied_keys() const;
+
+  // A regional study's stations ([defaults.weather]); nullptr for a study
+  // of sites and years.
+  const Region* region() const { return region_.get(); }
+
+  std::string where(const Scenario& s) const;  // "scenario 3 (irrigated ECw=2)"
+  std::string located(Position at, const std::string& what) const {
+    return study::located(file_, at, what);
+  }
+
+ private:
+  struct Entry {
+    Values values;
+    Position at;
+  };
+  struct Axis {
+    Key key;
+    std::vector<Value> values;
+  };
+  std::filesystem::path file_;
+  std::string text_;
+  std::string title_;
+  std::optional<Value> output_;
+  Values defaults_;
+  std::vector<Entry> scenarios_;
+  std::vector<Axis> vary_;
+  std::int64_t combinations_ = 1;
+  std::shared_ptr<const Region> region_;
+  std::int64_t per_station() const;  // scenarios of one station (of all, without a region)
+};
+
+}  // namespace study

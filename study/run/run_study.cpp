@@ -1,0 +1,187 @@
+#include "study/run/run_study.h"
+
+#include <thread>
+
+#include "study/inputs/numbers.h"
+#include "study/inputs/region.h"
+#include "study/inputs/sha256.h"
+#include "study/output/merge.h"
+#include "study/output/output.h"
+#include "study/output/version.h"
+#include "study/run/ordered_pool.h"
+#include "study/run/progress.h"
+#include "study/run/seasons.h"
+
+namespace study {
+namespace fs = std::filesystem;
+
+void check_shard(std::int64_t index, std::int64_t count) {
+  if (count < 1 || index < 1 || index > count)
+    throw StudyError("--shard " + std::to_string(index) + "/" + std::to_string(count) +
+                     ": K must lie within 1 to N");
+}
+
+Selection select(const Study& study, const RunOptions& options) {
+  const std::int64_t total = study.count();
+  if (options.shard_count == 0) return {1, 1, total};
+  const std::int64_t first = options.shard_index;
+  const std::int64_t count = first > total ? 0 : (total - first) / options.shard_count + 1;
+  return {first, options.shard_count, count};
+}
+
+fs::path output_folder(const Study& study, const RunOptions& options) {
+  if (options.output) return *options.output;
+  fs::path folder = study.output();
+  if (options.shard_count > 0)
+    folder += shard_suffix(options.shard_index, options.shard_count);
+  return folder;
+}
+
+int thread_count(int jobs) {
+  if (jobs > 0) return jobs;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+namespace {
+
+// Every scenario of the study is checked, not only those of a shard, so
+// that every shard of a faulty study refuses it alike.
+void check_all(const Study& study, Seasons& seasons) {
+  for (std::int64_t id = 1; id <= study.count(); ++id) seasons.check(study.scenario(id));
+}
+
+// The name of the study's copy in the output folder: the study file's own,
+// unless it is one of the names the run writes.
+std::string copy_name(const Study& study) {
+  const std::string name = study.file().filename().string();
+  for (const char* taken : {OutputFolder::SUMMARY, OutputFolder::DAILY, OutputFolder::REPORTS,
+                            OutputFolder::MANIFEST})
+    if (name == taken) return "study-" + name;
+  return name;
+}
+
+std::string closing_line(const RunResult& r, const fs::path& folder) {
+  std::string line = "verda-study: " + std::to_string(r.scenarios) + " scenarios (";
+  bool first = true;
+  for (int o = 0; o < OUTCOME_COUNT; ++o) {
+    if (r.outcomes[o] == 0) continue;
+    line += std::string(first ? "" : ", ") + std::to_string(r.outcomes[o]) + " " +
+            outcome_name(static_cast<Outcome>(o));
+    first = false;
+  }
+  return line + ") into " + folder.string();
+}
+
+}  // namespace
+
+RunResult run_study(const Study& study, const RunOptions& options,
+                    const std::vector<std::string>& command, const std::atomic<int>* stop) {
+  const Selection selection = select(study, options);
+  Seasons seasons(study);
+  check_all(study, seasons);
+  RunResult result;
+  result.folder = output_folder(study, options);
+  OutputFolder::check(result.folder);
+
+  OutputFolder out(result.folder);
+  OutFile summary(out.staged(OutputFolder::SUMMARY));
+  summary.write(seasons.summary_header());
+  std::optional<OutFile> daily;
+  if (options.daily) {
+    daily.emplace(out.staged(OutputFolder::DAILY));
+    daily->write(Seasons::daily_header());
+  }
+  if (options.reports) fs::create_directory(out.staged(OutputFolder::REPORTS));
+
+  Progress progress(selection.count, options.progress != nullptr && options.progress_bar,
+                    options.progress);
+  const int threads = thread_count(options.jobs);
+  // A window of 64 scenarios per thread lets the others run on while one
+  // thread waits for a core.
+  OrderedPool<ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
+  auto stopped = [&] { return stop && *stop != 0; };
+  const bool complete = pool.run(
+      selection.count,
+      [&](std::int64_t i) {
+        return seasons.run(study.scenario(selection.id(i)), options.daily, options.reports);
+      },
+      [&](std::int64_t i, ScenarioOutput&& r) {
+        summary.write(r.summary);
+        if (daily) daily->write(r.daily);
+        if (options.reports)
+          write_file(out.staged(OutputFolder::REPORTS) /
+                         (std::to_string(selection.id(i)) + ".txt"),
+                     r.report);
+        ++result.outcomes[static_cast<int>(r.outcome)];
+        ++result.scenarios;
+        progress.update(i + 1);
+      },
+      stopped, [&] { progress.update(result.scenarios); });
+  if (!complete || stopped()) {
+    result.interrupted = true;
+    return result;  // the staging folder goes with `out`
+  }
+  summary.close();
+  if (daily) daily->close();
+
+  commit_run(out, study, options, command, result, seasons.checksums());
+  if (options.progress) progress.finish(closing_line(result, result.folder));
+  return result;
+}
+
+std::vector<std::string> folder_command(const Study& study, const RunOptions& options) {
+  std::vector<std::string> command = {"verda-study", study.file().filename().string()};
+  if (!options.daily) command.push_back("--no-daily");
+  if (!options.reports) command.push_back("--no-reports");
+  return command;
+}
+
+void commit_run(OutputFolder& out, const Study& study, const RunOptions& options,
+                const std::vector<std::string>& command, const RunResult& result,
+                const std::map<std::string, std::string>& checksums) {
+  Manifest m;
+  m.version = VERSION;
+  m.command = command;
+  m.study_file = copy_name(study);
+  m.study_sha256 = sha256(study.text());
+  m.title = study.title();
+  m.scenarios = result.scenarios;
+  m.outcomes = result.outcomes;
+  m.inputs = checksums;
+  if (options.shard_count > 0)
+    m.shard = Manifest::Shard{options.shard_index, options.shard_count, study.count()};
+  write_file(out.staged(m.study_file), study.text());
+  write_file(out.staged(OutputFolder::MANIFEST), m.json());
+
+  std::vector<std::string> names = {OutputFolder::SUMMARY, m.study_file, OutputFolder::MANIFEST};
+  if (options.daily) names.push_back(OutputFolder::DAILY);
+  if (options.reports) names.push_back(OutputFolder::REPORTS);
+  out.commit(names);
+}
+
+void list_study(const Study& study, const RunOptions& options, std::ostream& out) {
+  Seasons seasons(study);
+  check_all(study, seasons);
+  // A regional study's scenarios have their station in place of a site.
+  const Region* region = study.region();
+  std::string line = region ? "scenario,name,station" : "scenario,name";
+  for (int k = 1; k < KEY_COUNT; ++k)
+    if (static_cast<Key>(k) != Key::ECw) line += std::string(",") + name_of(static_cast<Key>(k));
+  out << line << '\n';
+  const Selection selection = select(study, options);
+  for (std::int64_t i = 0; i < selection.count; ++i) {
+    const Scenario s = study.scenario(selection.id(i));
+    line = std::to_string(s.id) + ",";
+    append_field(line, s.name);
+    if (region) line += "," + number_text(region->station(*s.station).RNO);
+    for (int k = 1; k < KEY_COUNT; ++k) {
+      if (static_cast<Key>(k) == Key::ECw) continue;
+      line += ',';
+      if (const Value* v = s.value(static_cast<Key>(k))) append_field(line, plain(*v));
+    }
+    out << line << '\n';
+  }
+}
+
+}  // namespace study
