@@ -29,8 +29,8 @@ void site_and_year_dialogue(Session& D) {
     D.YEAR = static_cast<float>(
         con::ask_number("    * SPECIFY THE YEAR AS IN THE FILE NAME (e.g. 88 or 1978): "));
     con::println();
-    D.YEARTXT = con::number_text(D.YEAR).substr(1);
-    D.WFILE = D.SITE + D.YEARTXT + ".DAT";
+    D.YEARTXT = year_digits(D.YEAR);
+    D.WFILE = weather_file_name(D.SITE, D.YEAR);
     D.SITEYEAR = D.SITE + D.YEARTXT;
     D.WFILE1 = D.WFILE;
   } while (con::ask_yes("    ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) "));
@@ -43,10 +43,10 @@ void load_weather(Session& D, bool clear_first) {
 }
 
 // The file of the year after the one typed (the one change of year a run
-// can make): SITE + number text of YEAR + 1 + ".DAT".
+// can make).
 std::string next_year_file(Session& D) {
   D.NEXTYEAR = D.YEAR + 1;
-  return D.SITE + con::number_text(D.NEXTYEAR).substr(1) + ".DAT";
+  return weather_file_name(D.SITE, D.NEXTYEAR);
 }
 
 }  // namespace verda

@@ -115,6 +115,12 @@ void read_table(con::InFile& f, float NDEV, DevTable& table) {
 
 }  // namespace
 
+std::string year_digits(float year) { return con::number_text(year).substr(1); }
+
+std::string weather_file_name(const std::string& site, float year) {
+  return site + year_digits(year) + ".DAT";
+}
+
 WeatherYear read_weather(const std::string& file) {
   return reading(file, [&](con::InFile& f) {
     WeatherYear W;

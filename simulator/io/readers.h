@@ -19,6 +19,10 @@ constexpr int SOIL_LINES = 5;   // lines of a soil record
 
 // One year of daily weather; `file` is the name given.
 WeatherYear read_weather(const std::string& file);
+// The digits of a year as a weather file's name has them ("88", "1978"),
+// and the name of a site's file for the year: site + digits + ".DAT".
+std::string year_digits(float year);
+std::string weather_file_name(const std::string& site, float year);
 // The reader's checks of the header and of day d (read from `line` of
 // W.file), for a year made without its file: a value that is not finite or
 // that the model cannot take is an InputFault. A day that passes is marked

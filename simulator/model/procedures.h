@@ -23,5 +23,9 @@ void growth(State& S);                  // partitioning ... total dry matter
 // Soil water and salt (PS2). True when the phreatic level has risen into the
 // root zone of a crop (SEED not 0): the crop drowns.
 bool water_balance(State& S);
+// After a fallow the subsoil kept its water: the roots take it in while they
+// deepen from 50 to 100 cm, fallow_water() cm on the day (at 1000 hPa).
+bool fallow_subsoil(const State& S);
+float fallow_water(const State& S);
 
 }  // namespace verda

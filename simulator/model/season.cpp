@@ -70,9 +70,9 @@ constexpr float COLD_DAYS_TOLERATED = 10;
 constexpr float FROST_LIMIT = -2;
 constexpr float WET_DAYS_TOLERATED = 20;
 
-float zero_transpiration_limit(const State& S) { return std::floor(S.PSIcrit / 1000 + 0.5f); }
-
 }  // namespace
+
+float zero_transpiration_limit(const CropParameters& crop) { return std::floor(crop.PSIcrit / 1000 + 0.5f); }
 
 Season::Season(const WeatherYear& year, const CropParameters& crop, const SoilParameters& soil,
                const Management& answers, NextYear next_year)
@@ -90,6 +90,7 @@ Outcome Season::day(const Observer& observer) {
   const int d = ix(S.DAY);
   if (!S.SUPPLIED[d]) throw InputFault("No weather for day " + std::to_string(d), S.file);
   auto ends = [&](Outcome o) {
+    if (o == Outcome::Growing || o == Outcome::Matured) totals_.add_day(S);
     if (observer) observer(S, o);
     return o;
   };

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "simulator/model/state.h"
+#include "simulator/model/totals.h"
 
 namespace verda {
 
@@ -58,6 +59,9 @@ enum class Outcome {
 };
 // The stop screen's number (1 to 5), 0 for Growing and Matured.
 int stop_number(Outcome outcome);
+// The days without any uptake the crop survives: PSIcrit / 1000 hPa to the
+// nearest whole number, halves upward (15 for 15 000 hPa).
+float zero_transpiration_limit(const CropParameters& crop);
 
 using NextYear = std::function<const WeatherYear&()>;
 using Observer = std::function<void(const State& S, Outcome day)>;
@@ -79,12 +83,15 @@ class Season {
 
   const State& state() const { return S; }
   Outcome outcome() const { return outcome_; }
+  // The totals of the days whose records exist so far.
+  const SeasonTotals& totals() const { return totals_; }
 
  private:
   Outcome day(const Observer& observer);
   void next_day();
   void change_of_year();
   State S;
+  SeasonTotals totals_;
   NextYear next_year_;
   Outcome outcome_ = Outcome::Growing;
 };

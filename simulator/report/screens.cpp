@@ -66,33 +66,29 @@ void at(Page& p, int row, const std::string& text) {
   p.print(text);
 }
 
-float zero_transpiration_limit(const State& S) { return std::floor(S.PSIcrit / 1000 + 0.5f); }
-
 void low_temperature(Page& p, const State& S) {
   p.cls();
   p.println(screen_number(S.DAY));
   p.wait_key();
   p.cls();
-  at(p, 10, "THIS SCENARIO IS NOT VIABLE DUE TO LOW TEMPERATURES");
+  at(p, 10, stop_lines(Outcome::LowTemperature, S)[0]);
   at(p, 12, "     CALCULATIONS TERMINATED. PRESS ANY KEY");
 }
 
-void year_on_field(Page& p) {
+void year_on_field(Page& p, const State& S) {
   p.cls();
-  at(p, 10, "   CROP MORE THAN ONE YEAR ON THE FIELD");
+  at(p, 10, stop_lines(Outcome::YearOnField, S)[0]);
   at(p, 12, "   CALCULATIONS TERMINATED. PRESS ANY KEY");
 }
 
 // Stops 3 and 4: the produce and residue are those stored on the previous
 // crop day, since the present day has not been stored yet.
-void perish(Page& p, int stop, const State& S) {
+void perish(Page& p, Outcome stop, const State& S) {
   const int before = ix(S.CROPDAY) - 1;
+  const std::vector<std::string> why = stop_lines(stop, S);
   p.cls();
-  at(p, 5, " CROP PERISHES AFTER " + screen_number(S.CROPDAY) + " DAYS AS A CONSEQUENCE OF");
-  if (stop == 3)
-    at(p, 6, screen_number(zero_transpiration_limit(S)) + "CONSECUTIVE DAYS OF ZERO TRANSPIRATION");
-  else
-    at(p, 6, " 20 CONSECUTIVE DAYS OF EXCESSIVE WETNESS");
+  at(p, 5, why[0]);
+  at(p, 6, why[1]);
   at(p, 9, " THE STATE OF THE SYSTEM WHEN THE CROP DIED: ");
   at(p, 10, std::string(48, '_'));
   p.println();
@@ -104,14 +100,39 @@ void perish(Page& p, int stop, const State& S) {
   at(p, 20, " CALCULATIONS TERMINATED. PRESS ANY KEY");
 }
 
-void drowned(Page& p) {
+void drowned(Page& p, const State& S) {
   p.cls();
-  at(p, 5, " PHREATIC LEVEL RISES TO WITHIN THE EQUIVALENT ROOTING DEPTH");
+  at(p, 5, stop_lines(Outcome::Drowned, S)[0]);
   at(p, 7, " CROP DROWNED; TRY ANOTHER SCENARIO");
   at(p, 20, " CALCULATIONS TERMINATED. PRESS ANY KEY");
 }
 
 }  // namespace
+
+std::vector<std::string> stop_lines(Outcome stop, const State& S) {
+  switch (stop) {
+    case Outcome::LowTemperature: return {"THIS SCENARIO IS NOT VIABLE DUE TO LOW TEMPERATURES"};
+    case Outcome::YearOnField: return {"   CROP MORE THAN ONE YEAR ON THE FIELD"};
+    case Outcome::ZeroTranspiration:
+    case Outcome::Wetness:
+      return {" CROP PERISHES AFTER " + screen_number(S.CROPDAY) + " DAYS AS A CONSEQUENCE OF",
+              stop == Outcome::Wetness
+                  ? " 20 CONSECUTIVE DAYS OF EXCESSIVE WETNESS"
+                  : screen_number(zero_transpiration_limit(S)) + "CONSECUTIVE DAYS OF ZERO TRANSPIRATION"};
+    case Outcome::Drowned: return {" PHREATIC LEVEL RISES TO WITHIN THE EQUIVALENT ROOTING DEPTH"};
+    default: return {};
+  }
+}
+
+std::string stop_message(Outcome stop, const State& S) {
+  std::string lines;
+  for (const std::string& line : stop_lines(stop, S)) lines += ' ' + line;
+  std::string message;  // the words with single blanks between them
+  for (char c : lines)
+    if (c != ' ' || (!message.empty() && message.back() != ' ')) message += c;
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  return message;
+}
 
 Page report_page(const std::string& PSOPT, const std::string& SITEYEAR, const State& S) {
   Page p;
@@ -129,10 +150,10 @@ Page stop_page(Outcome stop, const State& S) {
   Page p;
   switch (stop) {
     case Outcome::LowTemperature: low_temperature(p, S); break;
-    case Outcome::YearOnField: year_on_field(p); break;
-    case Outcome::ZeroTranspiration: perish(p, 3, S); break;
-    case Outcome::Wetness: perish(p, 4, S); break;
-    case Outcome::Drowned: drowned(p); break;
+    case Outcome::YearOnField: year_on_field(p, S); break;
+    case Outcome::ZeroTranspiration: perish(p, stop, S); break;
+    case Outcome::Wetness: perish(p, stop, S); break;
+    case Outcome::Drowned: drowned(p, S); break;
     default: return p;
   }
   p.wait_key();

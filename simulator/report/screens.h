@@ -34,6 +34,13 @@ struct Page {
 Page report_page(const std::string& PSOPT, const std::string& SITEYEAR, const State& S);
 // The screen of a stop (1 to 5) with the state at the stop.
 Page stop_page(Outcome stop, const State& S);
+// The lines of a stop screen that say why the season ended, as the screen
+// shows them; none for Growing and Matured.
+std::vector<std::string> stop_lines(Outcome stop, const State& S);
+// The same as one line, the words with single blanks between them: "CROP
+// PERISHES AFTER 15 DAYS AS A CONSEQUENCE OF 15 CONSECUTIVE DAYS OF ZERO
+// TRANSPIRATION".
+std::string stop_message(Outcome stop, const State& S);
 // The report or the stop screen, as the season ended.
 Page end_page(const std::string& PSOPT, const std::string& SITEYEAR, const State& S,
               Outcome outcome);

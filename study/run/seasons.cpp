@@ -20,7 +20,6 @@
 #include "console/text.h"
 #include "simulator/io/readers.h"
 #include "simulator/model/answers.h"
-#include "simulator/model/soil/hydraulics.h"
 #include "simulator/report/screens.h"
 #include "study/inputs/files.h"
 #include "study/inputs/numbers.h"
@@ -76,65 +75,6 @@ struct Row {
   }
   void empty(int n = 1) { text.append(static_cast<std::size_t>(n), ','); }
 };
-
-// ---- The season's totals -----------------------------------------------------
-
-// What the summary adds up over the crop days whose records exist. The
-// water budget of the root zone and the surface storage closes with
-//   WATER - WATERint = PREC + IRR - EVSA - TRA - RUNOFF + PERCOL + CAPRISE
-//                      + SUBSOIL + LAYER
-// where SUBSOIL is the water of the soil the deepening root zone takes in
-// (at the moisture it starts the day from, and the subsoil kept through a
-// fallow) and LAYER what the drying surface layer gives to the water offered
-// for infiltration (negative when it takes).
-struct Totals {
-  double PREC = 0, IRR = 0, EVSA = 0, TRA = 0, TRPOT = 0, RUNOFF = 0, PERCOL = 0, CAPRISE = 0,
-         SUBSOIL = 0, LAYER = 0, DSALT = 0;
-  float WATERint = 0, SALTint = 0;
-  float WATER = 0, SALT = 0;  // at the end of the last day counted
-  float psi_start = 0;  // the suction the next day starts from
-  float LAImax = 0;
-  double CFWATER = 0;
-  int days = 0;
-};
-
-// The moisture the water balance starts a day from at suction `psi`.
-float start_moisture(const State& S, float psi) {
-  return psi <= 5 ? S.SM0 - 0.01f : verda::soil::theta(S, psi);
-}
-
-void add_day(Totals& t, const State& S) {
-  const int d = verda::ix(S.CROPDAY);
-  t.TRPOT += S.TRPOT;
-  t.PREC += S.PREC[verda::ix(S.DAY)];
-  t.LAImax = std::fmax(t.LAImax, S.LAIDAY[d]);
-  t.CFWATER += S.CFWDAY[d];
-  ++t.days;
-  if (S.PS != verda::Production::PS2) return;
-  if (d == 1) {
-    t.psi_start = S.PSIint;
-    t.WATERint = start_moisture(S, S.PSIint) * S.ROOTint + S.SSint;
-    t.SALTint = S.SALT - S.DSALT;
-  }
-  t.IRR += S.IRR[d];
-  t.EVSA += S.EVSA;
-  t.TRA += S.TRA;
-  t.RUNOFF += S.RUNOFF;
-  t.PERCOL += S.PERCOL;
-  t.CAPRISE += S.CAPRISE;
-  // (Its moisture is needed only while the roots deepen.)
-  double subsoil = 0;
-  if (S.EQRD != S.EQRDprev)
-    subsoil = static_cast<double>(start_moisture(S, t.psi_start)) * (S.EQRD - S.EQRDprev);
-  // Roots reaching subsoil that kept its water through the fallow.
-  if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100) subsoil += (S.ROOTD - S.ROOTDprev) * S.THFAL;
-  t.SUBSOIL += subsoil;
-  t.LAYER += S.WSUP * S.DT - S.NETIN * S.DT;
-  t.DSALT += S.DSALT;
-  t.psi_start = S.PSI;
-  t.WATER = S.THETA * S.EQRD + S.SS;
-  t.SALT = S.SALT;
-}
 
 // ---- Daily rows ---------------------------------------------------------------
 
@@ -284,10 +224,10 @@ struct Seasons::Impl {
     sums[f.name] = sha256(read_file(f.path));
   }
 
-  // The weather file of a site and year: SITE + year digits + ".DAT" in
-  // `weather_dir`, as the dialogue names it.
+  // The weather file of a site and year in `weather_dir`, named as the
+  // dialogue names it.
   WeatherSlot* weather_slot(const std::string& stem, float year) {
-    const FileName f = file_name(stem + con::number_text(year).substr(1) + ".DAT");
+    const FileName f = file_name(verda::weather_file_name(stem, year));
     auto it = weather.find(f.path);
     if (it == weather.end()) {
       it = weather.emplace(f.path, std::make_unique<WeatherSlot>()).first;
@@ -561,44 +501,12 @@ Outcome outcome_of(verda::Outcome o) {
   }
 }
 
-// The stop's message: the first lines of its (last) screen, up to the first
-// row left blank, with the blanks between the words made single.
-std::string stop_message(const verda::Page& page) {
-  std::string message;
-  int last_row = 0;
-  for (std::size_t i = 0; i < page.steps.size(); ++i) {
-    const verda::Page::Step& s = page.steps[i];
-    if (s.op == verda::Page::Op::Clear) {
-      message.clear();
-      last_row = 0;
-    } else if (s.op == verda::Page::Op::Locate) {
-      if (last_row > 0 && s.row > last_row + 1) {
-        // The first block of this screen is complete; a later screen would
-        // start again with a clear.
-        bool later_clear = false;
-        for (std::size_t j = i; j < page.steps.size(); ++j)
-          later_clear = later_clear || page.steps[j].op == verda::Page::Op::Clear;
-        if (!later_clear) break;
-      }
-      last_row = s.row;
-    } else if (s.op == verda::Page::Op::Text && last_row > 0) {
-      message += ' ';
-      message += s.text;
-    }
-  }
-  std::string single;
-  for (char c : message)
-    if (c != ' ' || (!single.empty() && single.back() != ' ')) single += c;
-  while (!single.empty() && single.back() == ' ') single.pop_back();
-  return single;
-}
-
 }  // namespace
 
 namespace {
 
 // The numbers of a summary row, from NCYCLE on.
-void summary_numbers(Row& row, const Totals& t, const State& S, std::optional<float> year) {
+void summary_numbers(Row& row, const verda::SeasonTotals& t, const State& S, std::optional<float> year) {
   const int last = t.days;  // the last crop day whose records exist
   row.number(S.CROPDAY);
   row.number(S.DAY);
@@ -664,7 +572,6 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   ScenarioOutput out;
   if (daily) out.daily.reserve(1 << 15);
   try {
-    Totals t;
     verda::NextYear next_year;
     const WeatherYear* year = nullptr;
     if (station) {
@@ -680,19 +587,15 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
     verda::Season season(*year, *r.crop, *r.soil, r.m, next_year);
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
-      add_day(t, S);
       if (daily) daily_row(out.daily, s.id, r.year, S);
     });
     const State& S = season.state();
-    std::string message;
-    if (report || o != verda::Outcome::Matured) {
-      const verda::Page page = verda::end_page(r.PSOPT, site, S, o);
-      if (report) {
-        out.report = verda::plain_text(page);
-        // The next screen's clear ends the last line of a stop screen.
-        if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
-      }
-      if (o != verda::Outcome::Matured) message = stop_message(page);
+    const verda::SeasonTotals& t = season.totals();
+    const std::string message = verda::stop_message(o, S);
+    if (report) {
+      out.report = verda::plain_text(verda::end_page(r.PSOPT, site, S, o));
+      // The next screen's clear ends the last line of a stop screen.
+      if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
     }
     out.outcome = outcome_of(o);
     Row rest;

@@ -19,6 +19,10 @@
 
 namespace verda::soil {
 
+float start_moisture(const SoilParameters& soil, float psi) {
+  return psi <= 5 ? soil.SM0 - 0.01f : theta(soil, psi);
+}
+
 float theta(const SoilParameters& soil, float psi) {
   return soil.SM0 * std::pow(psi, -soil.GAM * std::log(psi));
 }

@@ -15,6 +15,9 @@ namespace verda::soil {
 
 // Moisture content at suction psi > 0: SM0 * psi^(-GAM ln psi).
 float theta(const SoilParameters& soil, float psi);
+// The moisture the root zone starts a day from at its carried suction psi:
+// theta(psi), or SM0 - 0.01 when psi is 5 hPa or less.
+float start_moisture(const SoilParameters& soil, float psi);
 // Suction at moisture content 0 < theta <= SM0: exp(sqrt(ln(SM0/theta)/GAM)).
 float suction(const SoilParameters& soil, float theta);
 // Conductivity, cm/d: K0 exp(-ALFA psi) below PSImax, AK psi^-1.4 from PSImax on.

@@ -126,7 +126,7 @@ void soil_evaporation(State& S, bool layer) {
   // zone (EQRD = ZEVAP) the liquid path has no length: the liquid supply sets
   // no limit, and the vapour flow decides.
   const float path = S.EQRD - S.ZEVAP;
-  S.THETA = S.PSI <= 5 ? S.SM0 - 0.01f : theta(S, S.PSI);  // start-of-day moisture
+  S.THETA = soil::start_moisture(S, S.PSI);
   S.DVAP = 0.0192f * S.T24 + 2.38f;
   S.ESAT24 = soil::esat(S.T24);
   if (layer) {
@@ -248,14 +248,21 @@ void transpiration(State& S) {
   S.CFWDAY[today(S)] = S.CFWATER;
 }
 
+}  // namespace
+
+bool fallow_subsoil(const State& S) { return S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100; }
+
+float fallow_water(const State& S) { return (S.ROOTD - S.ROOTDprev) * S.THFAL; }
+
+namespace {
+
 // The root zone's moisture at the end of the day from its start-of-day
 // moisture `start`, the day's flows with the capillary rise `rise`, and the
 // subsoil that kept its water through a fallow, which the roots reach
 // between 50 and 100 cm.
 float moisture_after(const State& S, float start, float rise) {
   float th = start + (rise + S.PERCOL - S.TRA + S.INFIL) / S.EQRD * S.DT;
-  if (S.FALLOW && S.ROOTD > 50 && S.ROOTD < 100)
-    th = th + (S.ROOTD - S.ROOTDprev) * S.THFAL / S.EQRD;
+  if (fallow_subsoil(S)) th = th + fallow_water(S) / S.EQRD;
   return th;
 }
 
