@@ -163,7 +163,8 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     if (reports) texts.reserve(static_cast<std::size_t>(count));
     auto work = [&](std::int64_t i) {
       const con::ServeFiles served(l.files.get());  // this thread's
-      return l.seasons->run(l.study.scenario(first + i), daily, reports);
+      const study::Seasons& checked = *l.seasons;
+      return checked.run(checked.resolve(l.study.scenario(first + i)), daily, reports);
     };
     auto take = [&](std::int64_t, study::ScenarioOutput&& r) {
       outcomes.push_back(static_cast<int>(r.outcome));
@@ -273,16 +274,28 @@ PYBIND11_MODULE(_verda, m) {
   py::object base = py::module_::import("builtins").attr("Exception");
   static py::exception<study::StudyError> study_error(m, "StudyError", base.ptr());
   static py::exception<study::ScenarioError> scenario_error(m, "ScenarioError", study_error.ptr());
+  // The errors carry their parts as attributes: file, line, column (0 when
+  // the message names no place), detail (the message without the place and,
+  // for a scenario, without the scenario), and a scenario's key and id.
   py::register_exception_translator([](std::exception_ptr p) {
+    const auto raise = [](PyObject* type, const study::StudyError& e) {
+      py::object error = py::reinterpret_borrow<py::object>(type)(e.what());
+      error.attr("file") = e.file;
+      error.attr("line") = e.at.line;
+      error.attr("column") = e.at.column;
+      error.attr("detail") = e.file.empty() ? std::string(e.what()) : e.detail;
+      if (const auto* s = dynamic_cast<const study::ScenarioError*>(&e)) {
+        error.attr("key") = study::name_of(s->key);
+        error.attr("scenario") = s->scenario;
+      }
+      PyErr_SetObject(type, error.ptr());
+    };
     try {
       if (p) std::rethrow_exception(p);
     } catch (const study::ScenarioError& e) {
-      py::object error = py::reinterpret_borrow<py::object>(scenario_error.ptr())(e.what());
-      error.attr("key") = study::name_of(e.key);
-      error.attr("scenario") = e.scenario;
-      PyErr_SetObject(scenario_error.ptr(), error.ptr());
+      raise(scenario_error.ptr(), e);
     } catch (const study::StudyError& e) {
-      study_error(e.what());
+      raise(study_error.ptr(), e);
     }
   });
 

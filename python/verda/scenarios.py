@@ -173,12 +173,11 @@ def _values_study(values):
     try:
         return Study(_verda.parse_study("\n".join(lines) + "\n", file))
     except ScenarioError as e:
-        raise _scenario_error(_without_place(str(e), file), e.key) from None
+        raise _scenario_error(_detail(e), e.key) from None
     except StudyError as e:
         # The study's line k + 1 holds the k-th value.
-        place = str(e)[len(file) + 1:].split(":", 1)[0]
-        key = keys[int(place) - 2] if place.isdigit() and 2 <= int(place) <= len(keys) + 1 else None
-        raise _scenario_error(_without_place(str(e), file), key) from None
+        key = keys[e.line - 2] if 2 <= e.line <= len(keys) + 1 else None
+        raise _scenario_error(_detail(e), key) from None
 
 
 def _scenario_error(message, key):
@@ -188,11 +187,9 @@ def _scenario_error(message, key):
     return e
 
 
-def _without_place(message, file):
-    """The message without the place in the study made of the values."""
-    if message.startswith(file + ":"):
-        message = message[len(file) + 1:]
-        message = message.split(": ", 1)[-1].lstrip()
+def _detail(e):
+    """What is wrong, without the place in the study made of the values."""
+    message = e.detail
     if message.startswith("scenario 1"):
         message = message.split(": ", 1)[-1]
     return message.replace(" in [defaults]", "")

@@ -97,7 +97,7 @@ Region::Region(const WeatherTable& table, const fs::path& study_file) {
     data_ = climba::read_data_set(folder.string());
     for (File& f : files_) f.sha256 = sha256(read_file(f.path));
   } catch (const std::exception& e) {  // con::FileError: "File not found: climba/PAR05"
-    throw StudyError(located(study_file, table.climba_at, e.what()));
+    throw StudyError(study_file, table.climba_at, e.what());
   }
   stations_index_ = first_records(data_.STATIONS);
   for (const char* file : PARAMETER_FILES) {
@@ -116,10 +116,9 @@ Region::Region(const WeatherTable& table, const fs::path& study_file) {
       if (statfind::inside(*table.box, r)) stations_.push_back({r.RNO, true, r});
     }
     if (!ended)
-      throw StudyError(located(study_file, table.climba_at,
-                               "Input past end of file: " + name("STATIONS")));
+      throw StudyError(study_file, table.climba_at, "Input past end of file: " + name("STATIONS"));
     if (stations_.empty())
-      throw StudyError(located(study_file, table.box_at, "the box holds no station of " + name("STATIONS")));
+      throw StudyError(study_file, table.box_at, "the box holds no station of " + name("STATIONS"));
   } else {
     for (float RNO : table.stations) {
       RegionStation s;

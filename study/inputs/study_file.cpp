@@ -62,7 +62,7 @@ class Reader {
   explicit Reader(const fs::path& file) : file_(file) {}
 
   [[noreturn]] void fail(Position at, const std::string& what) const {
-    throw StudyError(located(file_, at, what));
+    throw StudyError(file_, at, what);
   }
 
   // The table's entries in the order the file gives them (toml++ keeps them

@@ -18,22 +18,33 @@
 
 namespace study {
 
+// "<file>:<line>:<column>: <what>" (the position left out when unknown).
+std::string located(const std::filesystem::path& file, Position at, const std::string& what);
+
 // An error of the study file or the command line: nothing runs (exit 2).
+// One at a place of the study file says "<file>:<line>:<column>: <detail>"
+// and keeps the parts as fields; one without a place has only its message.
 struct StudyError : std::runtime_error {
   using std::runtime_error::runtime_error;
+  StudyError(const std::filesystem::path& file, Position at, const std::string& detail)
+      : std::runtime_error(located(file, at, detail)), file(file.string()), at(at), detail(detail) {}
+  std::string file;  // the study file, empty without a place
+  Position at;       // 0 when unknown
+  std::string detail;
 };
 
 // A value of one scenario that it cannot take (an error of the study file
-// too): the key and the scenario's id.
+// too): "<file>:<line>:<column>: <where>: <detail>", with the key and the
+// scenario's id. `detail` is what is wrong with the value.
 struct ScenarioError : StudyError {
-  ScenarioError(const std::string& what, Key k, std::int64_t id)
-      : StudyError(what), key(k), scenario(id) {}
+  ScenarioError(const std::filesystem::path& file, Position at, const std::string& where,
+                const std::string& detail, Key k, std::int64_t id)
+      : StudyError(file, at, where + ": " + detail), key(k), scenario(id) {
+    this->detail = detail;
+  }
   Key key;
   std::int64_t scenario;
 };
-
-// "<file>:<line>:<column>: <what>" (the position left out when unknown).
-std::string located(const std::filesystem::path& file, Position at, const std::string& what);
 
 // One scenario of the study, expanded: its id (1, 2, ... in study order), its
 // name (the scenario's name followed by the varied values) and the value of

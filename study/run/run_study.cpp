@@ -99,12 +99,15 @@ RunResult run_study(const Study& study, const RunOptions& options,
   const int threads = thread_count(options.jobs);
   // A window of 64 scenarios per thread lets the others run on while one
   // thread waits for a core.
+  // The pool's threads only read what checking loaded.
+  const Seasons& checked = seasons;
   OrderedPool<ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
   auto stopped = [&] { return stop && *stop != 0; };
   const bool complete = pool.run(
       selection.count,
       [&](std::int64_t i) {
-        return seasons.run(study.scenario(selection.id(i)), options.daily, options.reports);
+        return checked.run(checked.resolve(study.scenario(selection.id(i))), options.daily,
+                           options.reports);
       },
       [&](std::int64_t i, ScenarioOutput&& r) {
         summary.write(r.summary);

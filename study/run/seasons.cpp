@@ -15,7 +15,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <mutex>
+#include <utility>
 
 #include "console/text.h"
 #include "simulator/io/readers.h"
@@ -134,348 +134,117 @@ void daily_row(std::string& out, std::int64_t id, std::optional<float> year, con
   r.end_into(out);
 }
 
-// ---- Input files ----------------------------------------------------------------
-
-// A file of the study: the path it is opened by and the name the study gives
-// it (relative to the study file), under which the manifest lists it.
-struct FileName {
-  std::string path, name;
-};
-
-// The message of a file fault: "File not found: ./SEVILE88.DAT".
-std::string fault_text(const InputFault& f, const std::string& name) {
-  std::string s = f.reason + ": " + name;
-  if (f.line > 0 && !f.file_system) s += " line " + std::to_string(f.line);
-  return s;
-}
-
-struct WeatherSlot {
-  FileName file;
-  std::once_flag once;
-  std::optional<WeatherYear> year;
-  std::string fault;  // why it could not be read
-};
-
-struct RecordFile {
-  std::vector<std::string> names;  // element 0 empty
-  std::map<int, CropParameters> crops;
-  std::map<int, SoilParameters> soils;
-};
-
 }  // namespace
 
 // ---- The scenario as the model's inputs ----------------------------------------
 
-// The weather of a site and year: its file and the next year's.
-struct WeatherOf {
-  WeatherSlot* year = nullptr;
-  WeatherSlot* next = nullptr;
-  std::string SITEYEAR;  // the site and year digits, as the report shows them
-};
+namespace {
 
-struct Resolved {
-  std::string PSOPT;
-  std::optional<float> year;           // none for a station's climatological year
-  const WeatherOf* weather = nullptr;  // of a site and year
-  const CropParameters* crop = nullptr;
-  const SoilParameters* soil = nullptr;
-  Management m;
-};
+const verda::SoilParameters NO_SOIL{};
 
-const SoilParameters NO_SOIL{};
+// Everything checked; the values as the dialogue takes the answers. With a
+// cache that may load (checking) the files are read on first use; with a
+// const one (running) they are only found.
+template <class Cache>
+ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
+  const auto need = [&](Key key) -> const Value& { return inputs.need(s, key); };
+  const auto fail = [&](Key key, const std::string& what) { inputs.fail(s, key, what); };
+  const auto number = [&](Key key) { return static_cast<float>(need(key).number); };
+  ResolvedScenario r;
+  r.scenario = s;
+  const Value& psopt = need(Key::PSOPT);
+  if (psopt.number != 1 && psopt.number != 2) fail(Key::PSOPT, "PSOPT must be 1 or 2");
+  r.PSOPT = psopt.number == 1 ? "1" : "2";
+  r.m.PS = *verda::answers::production(psopt.number);
+  const bool ps2 = r.m.PS == verda::Production::PS2;
+  for (Key k : {Key::crop_file, Key::crop, Key::PLANTDAY, Key::SEED, Key::MORT}) need(k);
+  if (ps2)
+    for (int k = 0; k < KEY_COUNT; ++k)
+      if (info(static_cast<Key>(k)).ps2 && info(static_cast<Key>(k)).required) need(static_cast<Key>(k));
 
-struct Seasons::Impl {
-  const Study& study;
-  std::map<std::string, std::unique_ptr<WeatherSlot>> weather;  // by path
-  std::map<std::string, RecordFile> records;                    // by path
-  // What the values of the study resolve to, found by the values' identity:
-  // filled while the scenarios are checked, only read while they run.
-  std::map<std::tuple<const Value*, const Value*, const Value*>, WeatherOf> weather_of;
-  std::map<std::pair<const Value*, const Value*>, const CropParameters*> crop_of;
-  std::map<std::pair<const Value*, const Value*>, const SoilParameters*> soil_of;
-  mutable std::mutex sums_mutex;
-  mutable std::map<std::string, std::string> sums;              // name -> SHA-256
+  // A station's year is made when the first of the station's scenarios
+  // runs, and a station METDAILY stops on is a scenario that cannot run, not
+  // an error of the study.
+  r.weather = &inputs.weather(s);
+  if (!s.station) r.year = number(Key::year);
+  const float NDAYS = r.weather->days();
+  r.crop = &inputs.crop(s);
+  r.soil = ps2 ? &inputs.soil(s) : &NO_SOIL;
 
-  explicit Impl(const Study& s) : study(s) {}
-
-  // The message names the scenario and the key (unless the text starts with
-  // it) at the position of the key's value.
-  [[noreturn]] void fail(const Scenario& s, Key key, const std::string& what) const {
-    const Value* v = s.value(key);
-    const std::string name = name_of(key);
-    const std::string text = what.rfind(name, 0) == 0 ? what : name + ": " + what;
-    throw ScenarioError(study.located(v ? v->at : s.at, study.where(s) + ": " + text), key, s.id);
+  verda::Management& m = r.m;
+  m.PLANTDAY = number(Key::PLANTDAY);
+  m.SEED = number(Key::SEED);
+  m.MORT = number(Key::MORT);
+  if (ps2) {
+    m.ECe = number(Key::ECe);
+    m.PSIint = number(Key::PSIint);
+    m.ASSC = number(Key::ASSC);
+    m.SSint = number(Key::SSint);
+    m.ZTint = number(Key::ZTint);
+    m.ECwg = number(Key::ECwg);
+    const std::string& mode = need(Key::WTMODE).text;
+    if (mode != "F" && mode != "f" && mode != "V" && mode != "v")
+      fail(Key::WTMODE, "WTMODE must be \"F\" (fixed) or \"V\" (variable), not " + shown(need(Key::WTMODE)));
+    m.WTMODE = verda::water_table(mode);
+    if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
   }
-
-  const Value& need(const Scenario& s, Key key) const {
-    const Value* v = s.value(key);
-    if (!v) fail(s, key, std::string(name_of(key)) + " is not given");
-    return *v;
+  // The dialogue takes the planting day as typed, in double precision.
+  const double plantday = need(Key::PLANTDAY).number;
+  if (!verda::answers::planting_day_within(plantday, NDAYS))
+    fail(Key::PLANTDAY, "PLANTDAY must lie within 1 to " + number_text(NDAYS) + ", not " +
+                            shown(need(Key::PLANTDAY)));
+  if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
+    const Key key = *find_key(refusal->name);
+    fail(key, refusal->reason + ", not " + shown(need(key)));
   }
-
-  FileName file_name(const std::string& given) const {
-    const fs::path p(given);
-    return {(study.folder() / p).string(), p.lexically_normal().string()};
-  }
-
-  void checksum(const FileName& f) const {
-    std::lock_guard lock(sums_mutex);
-    if (sums.count(f.name)) return;
-    sums[f.name] = sha256(read_file(f.path));
-  }
-
-  // The weather file of a site and year in `weather_dir`, named as the
-  // dialogue names it.
-  WeatherSlot* weather_slot(const std::string& stem, float year) {
-    const FileName f = file_name(verda::weather_file_name(stem, year));
-    auto it = weather.find(f.path);
-    if (it == weather.end()) {
-      it = weather.emplace(f.path, std::make_unique<WeatherSlot>()).first;
-      it->second->file = f;
-    }
-    return it->second.get();
-  }
-
-  void load(WeatherSlot& w) const {
-    std::call_once(w.once, [&] {
-      try {
-        w.year = verda::read_weather(w.file.path);
-        checksum(w.file);
-      } catch (const InputFault& f) {
-        w.fault = fault_text(f, w.file.name);
-      } catch (const std::exception& e) {
-        w.fault = e.what();
-      }
-    });
-  }
-
-  const WeatherOf& weather_for(const Scenario& s) {
-    const Value* dir = s.value(Key::weather_dir);
-    const Value& site = need(s, Key::site);
-    const Value& year = need(s, Key::year);
-    auto key = std::make_tuple(dir, &site, &year);
-    auto it = weather_of.find(key);
-    if (it != weather_of.end()) return it->second;
-    const std::string stem = (fs::path(dir ? dir->text : ".") / site.text).string();
-    const float y = static_cast<float>(year.number);
-    WeatherOf w{weather_slot(stem, y), weather_slot(stem, y + 1),
-                site.text + con::number_text(y).substr(1)};
-    load(*w.year);
-    if (!w.year->year) fail(s, Key::site, w.year->fault);
-    return weather_of.emplace(key, std::move(w)).first->second;
-  }
-
-  RecordFile& record_file(const Scenario& s, Key file_key, int lines) {
-    const FileName f = file_name(need(s, file_key).text);
-    auto it = records.find(f.path);
-    if (it != records.end()) return it->second;
-    try {
-      RecordFile r;
-      r.names = verda::record_names(f.path, lines);
-      checksum(f);
-      return records.emplace(f.path, std::move(r)).first->second;
-    } catch (const InputFault& e) {
-      fail(s, file_key, fault_text(e, f.name));
-    }
-  }
-
-  // The record a crop or soil key names: its number, or the one record whose
-  // name it is (case aside).
-  int record_number(const Scenario& s, Key key, const RecordFile& file, const char* what) const {
-    const Value& v = need(s, key);
-    const int count = static_cast<int>(file.names.size()) - 1;
-    if (v.type != Type::text) {
-      if (!(v.number >= 1 && v.number <= count))
-        fail(s, key, std::string(name_of(key)) + " " + shown(v) + " is not a record of the " +
-                         what + " file, which holds " + std::to_string(count));
-      return static_cast<int>(v.number);
-    }
-    auto same = [](const std::string& a, const std::string& b) {
-      if (a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-          return false;
-      return true;
-    };
-    int found = 0;
-    for (int k = 1; k <= count; ++k)
-      if (same(file.names[static_cast<std::size_t>(k)], v.text)) {
-        if (found) fail(s, key, "several records of the " + std::string(what) + " file are named " +
-                                     shown(v) + ": give its number");
-        found = k;
-      }
-    if (!found) {
-      std::string names;
-      for (int k = 1; k <= count; ++k)
-        names += (k > 1 ? "; " : "") + std::to_string(k) + " " + file.names[static_cast<std::size_t>(k)];
-      fail(s, key, "no record of the " + std::string(what) + " file is named " + shown(v) +
-                       " (" + names + ")");
-    }
-    return found;
-  }
-
-  // A record of a crop or soil file, read and checked once.
-  template <class Record, class Read, class Fault>
-  const Record* record(const Scenario& s, Key file_key, Key key, int lines, const char* what,
-                       std::map<int, Record> RecordFile::*cache, Read read, Fault fault) {
-    RecordFile& file = record_file(s, file_key, lines);
-    const int k = record_number(s, key, file, what);
-    std::map<int, Record>& records = file.*cache;
-    auto it = records.find(k);
-    if (it != records.end()) return &it->second;
-    const FileName f = file_name(need(s, file_key).text);
-    Record r;
-    try {
-      r = read(f.path, static_cast<float>(k));
-    } catch (const InputFault& e) {
-      fail(s, key, fault_text(e, f.name));
-    }
-    const std::string why = fault(r);
-    if (!why.empty()) fail(s, key, std::string(what) + " " + name_of_record(r) + " cannot be used: " + why);
-    return &records.emplace(k, std::move(r)).first->second;
-  }
-
-  static const std::string& name_of_record(const CropParameters& c) { return c.CROPNAME; }
-  static const std::string& name_of_record(const SoilParameters& p) { return p.SOILNAME; }
-
-  const CropParameters* crop(const Scenario& s) {
-    const auto key = std::make_pair(&need(s, Key::crop_file), &need(s, Key::crop));
-    auto it = crop_of.find(key);
-    if (it != crop_of.end()) return it->second;
-    const CropParameters* c = record(s, Key::crop_file, Key::crop, verda::CROP_LINES, "crop",
-                                     &RecordFile::crops, verda::read_crop, verda::crop_fault);
-    return crop_of.emplace(key, c).first->second;
-  }
-
-  const SoilParameters* soil(const Scenario& s) {
-    const auto key = std::make_pair(&need(s, Key::soil_file), &need(s, Key::soil));
-    auto it = soil_of.find(key);
-    if (it != soil_of.end()) return it->second;
-    const SoilParameters* p = record(s, Key::soil_file, Key::soil, verda::SOIL_LINES, "soil",
-                                     &RecordFile::soils, verda::read_soil, verda::soil_fault);
-    return soil_of.emplace(key, p).first->second;
-  }
-
-  float number(const Scenario& s, Key key) const {
-    return static_cast<float>(need(s, key).number);
-  }
-
-  // Everything checked; the values as the dialogue takes the answers.
-  Resolved resolve(const Scenario& s) {
-    Resolved r;
-    const Value& psopt = need(s, Key::PSOPT);
-    if (psopt.number != 1 && psopt.number != 2) fail(s, Key::PSOPT, "PSOPT must be 1 or 2");
-    r.PSOPT = psopt.number == 1 ? "1" : "2";
-    r.m.PS = *verda::answers::production(psopt.number);
-    const bool ps2 = r.m.PS == verda::Production::PS2;
-    for (Key k : {Key::crop_file, Key::crop, Key::PLANTDAY, Key::SEED, Key::MORT}) need(s, k);
-    if (ps2)
-      for (int k = 0; k < KEY_COUNT; ++k)
-        if (info(static_cast<Key>(k)).ps2 && info(static_cast<Key>(k)).required)
-          need(s, static_cast<Key>(k));
-
-    // A station's year is METDAILY's, always of 365 days; it is made when the
-    // first of the station's scenarios runs, and a station METDAILY stops on
-    // is a scenario that cannot run, not an error of the study.
-    float NDAYS = metdaily::NDAYS;
-    if (!s.station) {
-      r.weather = &weather_for(s);
-      r.year = number(s, Key::year);
-      NDAYS = r.weather->year->year->NDAYS;
-    }
-    r.crop = crop(s);
-    r.soil = ps2 ? soil(s) : &NO_SOIL;
-
-    Management& m = r.m;
-    m.PLANTDAY = number(s, Key::PLANTDAY);
-    m.SEED = number(s, Key::SEED);
-    m.MORT = number(s, Key::MORT);
-    if (ps2) {
-      m.ECe = number(s, Key::ECe);
-      m.PSIint = number(s, Key::PSIint);
-      m.ASSC = number(s, Key::ASSC);
-      m.SSint = number(s, Key::SSint);
-      m.ZTint = number(s, Key::ZTint);
-      m.ECwg = number(s, Key::ECwg);
-      const std::string& mode = need(s, Key::WTMODE).text;
-      if (mode != "F" && mode != "f" && mode != "V" && mode != "v")
-        fail(s, Key::WTMODE, "WTMODE must be \"F\" (fixed) or \"V\" (variable), not " +
-                                 shown(need(s, Key::WTMODE)));
-      m.WTMODE = verda::water_table(mode);
-      if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
-    }
-    // The dialogue takes the planting day as typed, in double precision.
-    const double plantday = need(s, Key::PLANTDAY).number;
-    if (!verda::answers::planting_day_within(plantday, NDAYS))
-      fail(s, Key::PLANTDAY, "PLANTDAY must lie within 1 to " + number_text(NDAYS) + ", not " +
-                                 shown(need(s, Key::PLANTDAY)));
-    if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
-      const Key key = *find_key(refusal->name);
-      fail(s, key, refusal->reason + ", not " + shown(need(s, key)));
-    }
-    m.PLANTDAY = verda::answers::planting_day(plantday);
-    if (ps2) {
-      m.ECe = verda::answers::saturation_extract_ec(m.ECe);
-      if (const Value* irrigation = s.value(Key::irrigation)) {
-        for (const Application& a : irrigation->schedule) {
-          const float day = static_cast<float>(a.day), amount = static_cast<float>(a.amount),
-                      ec = static_cast<float>(a.ECw);
-          if (auto refusal = verda::answers::application_refusal(day, amount, ec, NDAYS)) {
-            // An EC set by [vary] is refused where it stands.
-            Position where = irrigation->at;
-            Key key = Key::irrigation;
-            const std::vector<Key> varied = study.varied_keys();
-            for (std::size_t i = 0; i < varied.size(); ++i)
-              if (varied[i] == Key::ECw && refusal->name == "ECw") {
-                where = s.varied[i]->at;
-                key = Key::ECw;
-              }
-            throw ScenarioError(study.located(where, study.where(s) + ": " + refusal->reason), key, s.id);
-          }
-          verda::answers::add_application(m, day, amount, ec);
+  m.PLANTDAY = verda::answers::planting_day(plantday);
+  if (ps2) {
+    m.ECe = verda::answers::saturation_extract_ec(m.ECe);
+    if (const Value* irrigation = s.value(Key::irrigation)) {
+      for (const Application& a : irrigation->schedule) {
+        const float day = static_cast<float>(a.day), amount = static_cast<float>(a.amount),
+                    ec = static_cast<float>(a.ECw);
+        if (auto refusal = verda::answers::application_refusal(day, amount, ec, NDAYS)) {
+          // An EC set by [vary] is refused where it stands.
+          Position where = irrigation->at;
+          Key key = Key::irrigation;
+          const std::vector<Key> varied = study.varied_keys();
+          for (std::size_t i = 0; i < varied.size(); ++i)
+            if (varied[i] == Key::ECw && refusal->name == "ECw") {
+              where = s.varied[i]->at;
+              key = Key::ECw;
+            }
+          throw ScenarioError(study.file(), where, study.where(s), refusal->reason, key, s.id);
         }
-        m.NIRR = static_cast<float>(irrigation->schedule.size());
+        verda::answers::add_application(m, day, amount, ec);
       }
+      m.NIRR = static_cast<float>(irrigation->schedule.size());
     }
-    return r;
   }
+  return r;
+}
 
-  // The next year's weather, read when a season first crosses into it.
-  const WeatherYear& next_year(WeatherSlot& w) const {
-    load(w);
-    if (!w.year) throw std::runtime_error(w.fault);
-    return *w.year;
-  }
-};
+}  // namespace
 
-Seasons::Seasons(const Study& study) : impl_(std::make_unique<Impl>(study)) {}
+Seasons::Seasons(const Study& study) : study_(study), inputs_(std::make_unique<InputCache>(study)) {}
 Seasons::~Seasons() = default;
 
-void Seasons::check(const Scenario& s) { impl_->resolve(s); }
+ResolvedScenario Seasons::check(const Scenario& s) { return study::resolve(*inputs_, study_, s); }
 
-std::vector<std::string> Seasons::input_paths() const {
-  std::vector<std::string> paths;
-  for (const auto& [path, slot] : impl_->weather) paths.push_back(path);
-  for (const auto& [path, file] : impl_->records) paths.push_back(path);
-  if (const Region* region = impl_->study.region())
-    for (const Region::File& f : region->files()) paths.push_back(f.path);
-  return paths;
+ResolvedScenario Seasons::resolve(const Scenario& s) const {
+  return study::resolve(std::as_const(*inputs_), study_, s);
 }
 
-std::map<std::string, std::string> Seasons::checksums() const {
-  std::lock_guard lock(impl_->sums_mutex);
-  std::map<std::string, std::string> sums = impl_->sums;
-  if (const Region* region = impl_->study.region())
-    for (const Region::File& f : region->files()) sums[f.name] = f.sha256;
-  return sums;
-}
+std::vector<std::string> Seasons::input_paths() const { return inputs_->paths(); }
+
+std::map<std::string, std::string> Seasons::checksums() const { return inputs_->checksums(); }
 
 std::string Seasons::summary_header() const {
   std::string h = "scenario,name";
-  for (Key k : impl_->study.varied_keys())
+  for (Key k : study_.varied_keys())
     if (!own_column(k)) h += std::string(",") + name_of(k);
   h += ",site,year";
-  if (impl_->study.region()) h += ",station,station_name,LAT,LON,ALT";
+  if (study_.region()) h += ",station,station_name,LAT,LON,ALT";
   h += ",crop,soil,PSOPT,outcome,message";
   for (const char* c : SUMMARY_NUMBERS) h += std::string(",") + c;
   return h + "\n";
@@ -536,21 +305,18 @@ void summary_numbers(Row& row, const verda::SeasonTotals& t, const State& S, std
 
 }  // namespace
 
-ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
-  Impl& impl = *impl_;
-  const Resolved r = impl.resolve(s);
+ScenarioOutput Seasons::run(const ResolvedScenario& r, bool daily, bool report) const {
+  const Scenario& s = r.scenario;
   Row row;
   row.text = std::to_string(s.id);
   row.field(s.name);
-  const std::vector<Key> varied = impl.study.varied_keys();
+  const std::vector<Key> varied = study_.varied_keys();
   for (std::size_t v = 0; v < varied.size(); ++v)
     if (!own_column(varied[v])) row.field(plain(*s.varied[v]));
-  const Region* region = impl.study.region();
-  const RegionStation* station = s.station ? &region->station(*s.station) : nullptr;
-  // The site text of the row and of the report.
-  std::string site;
+  const RegionStation* station = s.station ? &study_.region()->station(*s.station) : nullptr;
+  // The site text of the report.
+  const std::string site = r.weather->site();
   if (station) {
-    if (station->found) site = station->record.SNAME;
     row.field(site);
     row.empty();
     row.number(station->RNO);
@@ -561,9 +327,8 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       row.empty(4);
     }
   } else {
-    site = r.weather->SITEYEAR;
-    row.field(impl.need(s, Key::site).text);
-    row.field(shown(impl.need(s, Key::year)));
+    row.field(inputs_->need(s, Key::site).text);
+    row.field(shown(inputs_->need(s, Key::year)));
   }
   row.field(r.crop->CROPNAME);
   row.field(r.soil->SOILNAME);
@@ -572,19 +337,9 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   ScenarioOutput out;
   if (daily) out.daily.reserve(1 << 15);
   try {
-    verda::NextYear next_year;
-    const WeatherYear* year = nullptr;
-    if (station) {
-      const StationWeather& w = region->weather(*s.station);
-      if (!w.error.empty()) throw std::runtime_error(w.error);
-      year = &w.year;
-      next_year = [year]() -> const WeatherYear& { return *year; };
-    } else {
-      WeatherSlot& next = *r.weather->next;
-      year = &*r.weather->year->year;
-      next_year = [&impl, &next]() -> const WeatherYear& { return impl.next_year(next); };
-    }
-    verda::Season season(*year, *r.crop, *r.soil, r.m, next_year);
+    const WeatherSource& weather = *r.weather;
+    verda::Season season(weather.first(), *r.crop, *r.soil, r.m,
+                         [&weather]() -> const WeatherYear& { return weather.next(); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
       if (daily) daily_row(out.daily, s.id, r.year, S);
@@ -606,10 +361,7 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
   } catch (const std::exception& e) {
     // A fault of a file the season read names it as the study does.
     std::string message = e.what();
-    if (const auto* f = dynamic_cast<const InputFault*>(&e)) {
-      auto it = impl.weather.find(f->file);
-      message = fault_text(*f, it != impl.weather.end() ? it->second->file.name : f->file);
-    }
+    if (const auto* f = dynamic_cast<const InputFault*>(&e)) message = fault_text(*f, inputs_->study_name(f->file));
     out = {};
     out.outcome = Outcome::error;
     out.report = message + "\n";

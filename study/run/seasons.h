@@ -1,16 +1,20 @@
 // The model side of a study: every scenario's values checked as the
-// dialogue checks the typed answers, turned into the inputs of a season, and
-// the season run into its summary row, daily rows and report. The input
-// files are read once per study and shared read-only by every thread.
+// dialogue checks the typed answers and resolved into the inputs of a season,
+// and the season run into its summary row, daily rows and report. The input
+// files are read once per study, while the scenarios are checked, and shared
+// read-only by every thread (study/run/input_cache.h).
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "simulator/model/state.h"
 #include "study/inputs/study_file.h"
 #include "study/output/manifest.h"
+#include "study/run/input_cache.h"
 
 namespace study {
 
@@ -23,6 +27,20 @@ struct ScenarioOutput {
   std::string report;   // reports/<id>.txt
 };
 
+// A scenario resolved against its input files: its season's inputs, as the
+// dialogue would take the same answers. Made by Seasons::check() or
+// Seasons::resolve(); it refers to the Seasons that made it, which must
+// outlive it, and never changes.
+struct ResolvedScenario {
+  Scenario scenario;
+  std::string PSOPT;                   // "1" or "2", as the report shows it
+  std::optional<float> year;           // none for a station's climatological year
+  const WeatherSource* weather = nullptr;
+  const verda::CropParameters* crop = nullptr;
+  const verda::SoilParameters* soil = nullptr;
+  verda::Management m;
+};
+
 class Seasons {
  public:
   explicit Seasons(const Study& study);
@@ -31,16 +49,19 @@ class Seasons {
   Seasons& operator=(const Seasons&) = delete;
 
   // Checks every value of the scenario against the dialogue's ranges and
-  // refusals and against its input files (read here on first use); throws
-  // ScenarioError naming the key, the scenario and the position. Not to be
-  // called while run() runs on other threads.
-  void check(const Scenario& s);
+  // refusals and against its input files, which it reads on first use;
+  // throws ScenarioError naming the key, the scenario and the position. One
+  // thread checks, before any scenario runs.
+  ResolvedScenario check(const Scenario& s);
+  // The same for a scenario checked before, from the files read then; reads
+  // nothing, and is safe from any number of threads.
+  ResolvedScenario resolve(const Scenario& s) const;
 
-  // Runs a checked scenario as the first scenario of a fresh VERDA session
-  // with the same answers; safe to call from several threads at once. A
-  // fault met on the way (a next year's weather file that is missing) gives
-  // the outcome `error` with its message.
-  ScenarioOutput run(const Scenario& s, bool daily, bool report) const;
+  // Runs a resolved scenario as the first scenario of a fresh VERDA session
+  // with the same answers; safe from any number of threads. A fault met on
+  // the way (a next year's weather file that is missing) gives the outcome
+  // `error` with its message.
+  ScenarioOutput run(const ResolvedScenario& r, bool daily, bool report) const;
 
   // Every file the checked scenarios may read, by the path it is opened by:
   // their weather years, the next years their seasons may cross into, and
@@ -55,8 +76,8 @@ class Seasons {
   static std::string daily_header();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  const Study& study_;
+  std::unique_ptr<InputCache> inputs_;
 };
 
 }  // namespace study

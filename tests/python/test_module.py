@@ -159,6 +159,13 @@ def test_errors_raise_the_cli_messages(data_copy, what, change, error, key):
     assert message.startswith(f"{study_file}:") and message[len(str(study_file)) + 1].isdigit()
     if key:
         assert raised.value.key == key
+    # The message's parts as attributes: the place, at the line changed, and what is wrong.
+    e = raised.value
+    text = SALINITY.replace(change[0], change[1], 1)
+    line = text[:text.index(change[1])].count("\n") + 1
+    assert (e.file, e.line) == (str(study_file), line)
+    assert message.startswith(f"{e.file}:{e.line}:{e.column}: ") and e.column > 0
+    assert e.detail and message.endswith(e.detail) and not e.detail.startswith("scenario")
     assert not (data_copy / "bad.out").exists()
 
 

@@ -59,7 +59,7 @@ TEST(Mutations, EveryDamagedStudyReadsOrIsRefused) {
         seasons.check(s.scenario(id));
         ++checked;
       }
-      const ScenarioOutput out = seasons.run(s.scenario(1), true, true);
+      const ScenarioOutput out = seasons.run(seasons.resolve(s.scenario(1)), true, true);
       EXPECT_EQ(out.summary.rfind("1,", 0), 0u) << out.summary;
       ++ran;
     } catch (const StudyError&) {

@@ -1,0 +1,71 @@
+#include "study/run/weather_source.h"
+
+#include <stdexcept>
+
+#include "converter/metdaily.h"
+#include "simulator/io/readers.h"
+#include "study/inputs/files.h"
+#include "study/inputs/region.h"
+#include "study/inputs/sha256.h"
+
+namespace study {
+
+std::string fault_text(const verda::InputFault& f, const std::string& name) {
+  std::string s = f.reason + ": " + name;
+  if (f.line > 0 && !f.file_system) s += " line " + std::to_string(f.line);
+  return s;
+}
+
+void Checksums::add(const FileName& f) const {
+  std::lock_guard lock(mutex_);
+  if (sums_.count(f.name)) return;
+  sums_[f.name] = sha256(read_file(f.path));
+}
+
+std::map<std::string, std::string> Checksums::all() const {
+  std::lock_guard lock(mutex_);
+  return sums_;
+}
+
+const verda::WeatherYear* WeatherFile::year(const Checksums& sums) const {
+  std::call_once(once_, [&] {
+    try {
+      year_ = verda::read_weather(file_.path);
+      sums.add(file_);
+    } catch (const verda::InputFault& f) {
+      fault_ = fault_text(f, file_.name);
+    } catch (const std::exception& e) {
+      fault_ = e.what();
+    }
+  });
+  return year_ ? &*year_ : nullptr;
+}
+
+namespace {
+
+const verda::WeatherYear& year_of(const WeatherFile& f, const Checksums& sums) {
+  const verda::WeatherYear* year = f.year(sums);
+  if (!year) throw std::runtime_error(f.fault());
+  return *year;
+}
+
+}  // namespace
+
+const verda::WeatherYear& SiteYears::first() const { return year_of(year_, sums_); }
+const verda::WeatherYear& SiteYears::next() const { return year_of(next_, sums_); }
+
+const verda::WeatherYear& StationYear::first() const {
+  const StationWeather& w = region_.weather(station_);
+  if (!w.error.empty()) throw std::runtime_error(w.error);
+  return w.year;
+}
+
+// Always METDAILY's 365 days, known before the year is made.
+float StationYear::days() const { return metdaily::NDAYS; }
+
+std::string StationYear::site() const {
+  const RegionStation& s = region_.station(station_);
+  return s.found ? s.record.SNAME : std::string();
+}
+
+}  // namespace study

@@ -1,0 +1,107 @@
+// Where a season's weather comes from. A weather source gives the year a
+// season starts in and the year after it, which the season asks for only when
+// it crosses the end of the first; a source is shared read-only by every
+// season that uses it, on any thread. Its first two kinds: a site's yearly
+// weather files, and a station of a region, whose weather is the
+// climatological year METDAILY makes for it.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "simulator/model/season.h"
+
+namespace study {
+
+class Region;
+
+// A file of the study: the path it is opened by and the name the study gives
+// it (relative to the study file), under which the manifest lists it.
+struct FileName {
+  std::string path, name;
+};
+
+// The message of a file fault: "File not found: ./SEVILE88.DAT".
+std::string fault_text(const verda::InputFault& f, const std::string& name);
+
+// The SHA-256 of every input file read, by the name the study gives it.
+// Safe from any thread.
+class Checksums {
+ public:
+  // Reads the file's bytes once, under its name.
+  void add(const FileName& f) const;
+  std::map<std::string, std::string> all() const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::map<std::string, std::string> sums_;
+};
+
+// A weather file, read at most once, on first use, from any thread.
+class WeatherFile {
+ public:
+  explicit WeatherFile(FileName file) : file_(std::move(file)) {}
+  // The year read, or null when it cannot be, with fault() saying why.
+  const verda::WeatherYear* year(const Checksums& sums) const;
+  const std::string& fault() const { return fault_; }
+  const FileName& file() const { return file_; }
+
+ private:
+  FileName file_;
+  mutable std::once_flag once_;
+  mutable std::optional<verda::WeatherYear> year_;
+  mutable std::string fault_;
+};
+
+class WeatherSource {
+ public:
+  virtual ~WeatherSource() = default;
+  // The year the season starts in; std::runtime_error with the reason when
+  // there is none.
+  virtual const verda::WeatherYear& first() const = 0;
+  // The year after it; std::runtime_error with the reason when there is none.
+  virtual const verda::WeatherYear& next() const = 0;
+  // The length of the first year, for the range of the planting day.
+  virtual float days() const = 0;
+  // The site as the run report names it: "SEVILLE88", or a station's name.
+  virtual std::string site() const = 0;
+};
+
+// A site's weather file for a year, read when the scenario is checked, and
+// the file of the year after it, read when a season first crosses into it.
+class SiteYears final : public WeatherSource {
+ public:
+  SiteYears(const WeatherFile& year, const WeatherFile& next, std::string siteyear,
+            const Checksums& sums)
+      : year_(year), next_(next), siteyear_(std::move(siteyear)), sums_(sums) {}
+  const verda::WeatherYear& first() const override;
+  const verda::WeatherYear& next() const override;
+  float days() const override { return first().NDAYS; }
+  std::string site() const override { return siteyear_; }
+
+ private:
+  const WeatherFile& year_;
+  const WeatherFile& next_;
+  std::string siteyear_;
+  const Checksums& sums_;
+};
+
+// A station of a region: METDAILY's climatological year for it, made when a
+// season of the station first runs; the same year follows itself.
+class StationYear final : public WeatherSource {
+ public:
+  StationYear(const Region& region, std::size_t station) : region_(region), station_(station) {}
+  const verda::WeatherYear& first() const override;
+  const verda::WeatherYear& next() const override { return first(); }
+  float days() const override;
+  std::string site() const override;
+
+ private:
+  const Region& region_;
+  std::size_t station_;
+};
+
+}  // namespace study
