@@ -12,6 +12,8 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -52,7 +54,15 @@ LoadedPtr checked(study::Study s, std::unique_ptr<con::MemoryFiles> files, std::
   l->files = std::move(files);
   l->seasons = std::make_unique<study::Seasons>(l->study);
   const con::ServeFiles served(l->files.get());
-  for (std::int64_t id = first; id < first + count; ++id) l->seasons->check(l->study.scenario(id));
+  for (std::int64_t id = first; id < first + count; ++id) {
+    l->seasons->check(l->study.scenario(id));
+    // Ctrl-C ends the checking of a large study promptly (checked without
+    // the interpreter's lock, which is taken to look).
+    if (id % 4096 == 0) {
+      py::gil_scoped_acquire locked;
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+  }
   return l;
 }
 
@@ -154,9 +164,24 @@ py::bytes bytes_of(const std::string& s) { return py::bytes(s.data(), s.size());
 // rows or None). The reports are empty texts when not asked for.
 py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, bool daily,
                     bool reports, int jobs) {
+  if (first < 1 || count < 0 || count > l.study.count() - first + 1)
+    throw py::index_error("scenarios " + std::to_string(first) + " to " +
+                          std::to_string(first + count - 1) + ": the study has scenarios 1 to " +
+                          std::to_string(l.study.count()));
   std::vector<int> outcomes;
   std::string summary, rows;
   std::vector<std::string> texts;
+  // Ctrl-C (a signal Python has noted) ends the run promptly: the thread
+  // that takes the results looks every tenth of a second, with the lock.
+  std::atomic<bool> interrupted{false};
+  auto last_look = std::chrono::steady_clock::now();
+  auto look = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_look < std::chrono::milliseconds(100)) return;
+    last_look = now;
+    py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) interrupted = true;
+  };
   {
     py::gil_scoped_release unlocked;
     outcomes.reserve(static_cast<std::size_t>(count));
@@ -171,15 +196,17 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
       summary += r.summary;
       rows += r.daily;
       if (reports) texts.push_back(std::move(r.report));
+      look();
     };
     const int threads = study::thread_count(jobs);
     if (threads == 1) {  // a part of a cluster's run: no threads to hand over to
-      for (std::int64_t i = 0; i < count; ++i) take(i, work(i));
+      for (std::int64_t i = 0; i < count && !interrupted; ++i) take(i, work(i));
     } else {
       study::OrderedPool<study::ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
-      pool.run(count, work, take, [] { return false; });
+      pool.run(count, work, take, [&] { return interrupted.load(); }, look);
     }
   }
+  if (interrupted) throw py::error_already_set();  // the KeyboardInterrupt noted
   py::list report_list;
   for (const std::string& t : texts) report_list.append(py::str(t));
   py::object daily_columns = py::none();

@@ -72,7 +72,7 @@ int run(int argc, char** argv) {
   int jobs = 0;
   bool no_daily = false, no_reports = false, list = false;
   app.add_option("STUDY", file, "the study file (TOML)")->required();
-  app.add_option("--jobs,-j", jobs, "threads (default: one per core)")->check(CLI::Range(1, 4096));
+  app.add_option("--jobs,-j", jobs, "threads (default: one per core)")->check(CLI::Range(1, study::MAX_JOBS));
   app.add_option("--shard", shard, "run only the scenarios whose id is K modulo N (K from 1 to N)")
       ->type_name("K/N");
   app.add_option("--output,-o", output, "output folder (default: the study's)")->type_name("DIR");
@@ -101,13 +101,14 @@ int run(int argc, char** argv) {
         return usage_error("--shard " + shard + ": give K/N, for example 2/8");
       study::check_shard(options.shard_index, options.shard_count);
     }
+    catch_signals();
     const study::Study s = study::Study::read(file);
     if (list) {
-      study::list_study(s, options, std::cout);
+      const bool complete = study::list_study(s, options, std::cout, &stop_signal);
       std::cout.flush();
+      if (!complete) die_of(stop_signal);
       return std::cout ? 0 : 1;
     }
-    catch_signals();
     const study::RunResult r = study::run_study(s, options, study::folder_command(s, options), &stop_signal);
     if (r.interrupted) die_of(stop_signal);
     return r.errors() > 0 ? 1 : 0;

@@ -89,18 +89,23 @@ class Scenario:
     folder. A value it cannot take raises ScenarioError naming the key.
     """
 
-    __slots__ = ("study", "id")
+    __slots__ = ("study", "_id")
 
     def __init__(self, **values):
         self.study = _values_study(values)
-        self.id = 1
+        self._id = 1
 
     @classmethod
     def _of(cls, study, id):
         s = cls.__new__(cls)
         s.study = study
-        s.id = id
+        s._id = id
         return s
+
+    @property
+    def id(self):
+        """The scenario's id in its study (1, 2, ...), not to be changed."""
+        return self._id
 
     @property
     def name(self):

@@ -1,6 +1,7 @@
 #include "study/inputs/study_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -20,8 +21,13 @@ std::string located(const fs::path& file, Position at, const std::string& what) 
 
 namespace {
 
-// Scenarios are counted in 64 bits; a study beyond this is refused.
-constexpr std::int64_t MAX_SCENARIOS = std::int64_t{1} << 53;
+// "the study has 100000000000000 scenarios; one study runs at most ...".
+std::string too_many(long double count) {
+  char n[64];
+  std::snprintf(n, sizeof n, count < 1e18L ? "%.0Lf" : "%.3Le", count);
+  return "the study has " + std::string(n) + " scenarios; one study runs at most " +
+         std::to_string(MAX_SCENARIOS) + " (split it into several, or vary fewer values)";
+}
 
 Position position_of(const toml::node& n) {
   const toml::source_region& s = n.source();
@@ -323,14 +329,14 @@ Study Study::parse(const std::string& text, const fs::path& file) {
       if (list->empty()) r.fail(position_of(*n), std::string(k->str()) + " under [vary] is an empty list");
       Axis axis{*key, {}};
       for (const toml::node& v : *list) axis.values.push_back(r.value(*key, v));
-      if (s.combinations_ > MAX_SCENARIOS / static_cast<std::int64_t>(axis.values.size()))
-        r.fail(position_of(*n), "the study has too many scenarios");
-      s.combinations_ *= static_cast<std::int64_t>(axis.values.size());
       s.vary_.push_back(std::move(axis));
     }
   }
-  if (s.combinations_ > MAX_SCENARIOS / static_cast<std::int64_t>(s.scenarios_.size()))
-    r.fail({}, "the study has too many scenarios");
+  // The count is checked before it is formed in whole numbers.
+  long double count = static_cast<long double>(s.scenarios_.size());
+  for (const Axis& a : s.vary_) count *= static_cast<long double>(a.values.size());
+  if (count > MAX_SCENARIOS) r.fail(vary ? position_of(*vary) : Position{}, too_many(count));
+  for (const Axis& a : s.vary_) s.combinations_ *= static_cast<std::int64_t>(a.values.size());
   if (weather) {
     // The stations are the sites, their years climatological.
     for (Key k : {Key::site, Key::year, Key::weather_dir}) {
@@ -343,8 +349,8 @@ Study Study::parse(const std::string& text, const fs::path& file) {
         if (a.key == k) r.fail(a.values.front().at, what);
     }
     s.region_ = std::make_shared<const Region>(*weather, file);
-    if (s.count() > MAX_SCENARIOS / static_cast<std::int64_t>(s.region_->size()))
-      r.fail(weather->at, "the study has too many scenarios");
+    if (count * static_cast<long double>(s.region_->size()) > MAX_SCENARIOS)
+      r.fail(weather->at, too_many(count * static_cast<long double>(s.region_->size())));
   }
   return s;
 }
@@ -375,6 +381,9 @@ std::vector<Key> Study::varied_keys() const {
 // Scenarios in file order, each over every combination of the [vary] values
 // with the first key slowest and the last fastest.
 Scenario Study::scenario(std::int64_t id) const {
+  if (id < 1 || id > count())
+    throw std::out_of_range("scenario " + std::to_string(id) + ": the study has scenarios 1 to " +
+                            std::to_string(count()));
   Scenario s;
   s.id = id;
   // The station is the slowest of all.

@@ -18,6 +18,11 @@
 
 namespace study {
 
+// The most scenarios one study runs: a hundred million, some three hours of
+// one core's seasons (and its checks alone take minutes). A larger study is
+// refused when it is read.
+constexpr std::int64_t MAX_SCENARIOS = 100'000'000;
+
 // "<file>:<line>:<column>: <what>" (the position left out when unknown).
 std::string located(const std::filesystem::path& file, Position at, const std::string& what);
 

@@ -66,7 +66,7 @@ class JsonReader {
   JsonReader(const std::string& text, const std::filesystem::path& file) : t_(text), file_(file) {}
 
   Json document() {
-    Json j = value();
+    Json j = value(0);
     blanks();
     if (p_ != t_.size()) fail();
     return j;
@@ -104,6 +104,8 @@ class JsonReader {
           case 't': c = '\t'; break;
           case 'u':
             if (p_ + 4 > t_.size()) fail();
+            for (std::size_t i = p_; i < p_ + 4; ++i)
+              if (!std::isxdigit(static_cast<unsigned char>(t_[i]))) fail();
             c = static_cast<char>(std::stoi(t_.substr(p_, 4), nullptr, 16));
             p_ += 4;
             break;
@@ -115,7 +117,12 @@ class JsonReader {
     expect('"');
     return s;
   }
-  Json value() {
+  // A manifest nests three levels; a document nested deeper than this is not
+  // one (and would exhaust the stack of a reader that recursed on).
+  static constexpr int MAX_DEPTH = 16;
+
+  Json value(int depth) {
+    if (depth > MAX_DEPTH) fail();
     blanks();
     if (p_ >= t_.size()) fail();
     Json j;
@@ -126,14 +133,14 @@ class JsonReader {
       do {
         std::string key = text();
         expect(':');
-        j.members[key] = value();
+        j.members[key] = value(depth + 1);
       } while (take(','));
       expect('}');
     } else if (t_[p_] == '[') {
       j.kind = Json::array;
       ++p_;
       if (take(']')) return j;
-      do j.items.push_back(value());
+      do j.items.push_back(value(depth + 1));
       while (take(','));
       expect(']');
     } else if (t_[p_] == '"') {
@@ -164,9 +171,14 @@ Manifest Manifest::parse(const std::string& text, const std::filesystem::path& f
     if (v.kind != Json::text) fail();
     return v.value;
   };
-  auto whole = [&](const Json& v) {
-    if (v.kind != Json::number) fail();
-    return static_cast<std::int64_t>(std::stoll(v.value));
+  // A count: a whole number of at most 18 digits, nothing else.
+  auto whole = [&](const Json& v) -> std::int64_t {
+    const std::string& t = v.value;
+    const std::size_t digits = t.size() - (!t.empty() && t[0] == '-');
+    if (v.kind != Json::number || digits == 0 || digits > 18 ||
+        t.find_first_not_of("0123456789", t.size() - digits) != std::string::npos)
+      fail();
+    return std::stoll(t);
   };
   if (j.kind != Json::object || str(j["program"]) != "verda-study") fail();
   Manifest m;

@@ -11,6 +11,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,7 +41,19 @@ class OrderedPool {
     failure_ = nullptr;
     for (auto& s : slots_) s.reset();
     std::vector<std::thread> threads;
-    for (int t = 0; t < jobs_; ++t) threads.emplace_back([&] { worker(work, stopped); });
+    try {
+      for (int t = 0; t < jobs_; ++t) threads.emplace_back([&] { worker(work, stopped); });
+    } catch (const std::system_error& e) {
+      // The system gives no more threads: those started end, and the run is
+      // an error that says so.
+      {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+      }
+      room_.notify_all();
+      for (std::thread& t : threads) t.join();
+      throw std::runtime_error("cannot start " + std::to_string(jobs_) + " threads: " + e.what());
+    }
     bool complete = true;
     try {
       complete = consume_all(consume, stopped, idle, tick);

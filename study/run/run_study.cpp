@@ -38,6 +38,8 @@ fs::path output_folder(const Study& study, const RunOptions& options) {
 }
 
 int thread_count(int jobs) {
+  if (jobs > MAX_JOBS)
+    throw StudyError("jobs must be 1 to " + std::to_string(MAX_JOBS) + ", not " + std::to_string(jobs));
   if (jobs > 0) return jobs;
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > 0 ? static_cast<int>(cores) : 1;
@@ -46,9 +48,14 @@ int thread_count(int jobs) {
 namespace {
 
 // Every scenario of the study is checked, not only those of a shard, so
-// that every shard of a faulty study refuses it alike.
-void check_all(const Study& study, Seasons& seasons) {
-  for (std::int64_t id = 1; id <= study.count(); ++id) seasons.check(study.scenario(id));
+// that every shard of a faulty study refuses it alike. A stop signal ends
+// the checking: false.
+bool check_all(const Study& study, Seasons& seasons, const std::atomic<int>* stop) {
+  for (std::int64_t id = 1; id <= study.count(); ++id) {
+    if (id % 1024 == 0 && stop && *stop != 0) return false;
+    seasons.check(study.scenario(id));
+  }
+  return true;
 }
 
 // The name of the study's copy in the output folder: the study file's own,
@@ -79,8 +86,11 @@ RunResult run_study(const Study& study, const RunOptions& options,
                     const std::vector<std::string>& command, const std::atomic<int>* stop) {
   const Selection selection = select(study, options);
   Seasons seasons(study);
-  check_all(study, seasons);
   RunResult result;
+  if (!check_all(study, seasons, stop)) {
+    result.interrupted = true;
+    return result;
+  }
   result.folder = output_folder(study, options);
   OutputFolder::check(result.folder);
 
@@ -163,9 +173,10 @@ void commit_run(OutputFolder& out, const Study& study, const RunOptions& options
   out.commit(names);
 }
 
-void list_study(const Study& study, const RunOptions& options, std::ostream& out) {
+bool list_study(const Study& study, const RunOptions& options, std::ostream& out,
+                const std::atomic<int>* stop) {
   Seasons seasons(study);
-  check_all(study, seasons);
+  if (!check_all(study, seasons, stop)) return false;
   // A regional study's scenarios have their station in place of a site.
   const Region* region = study.region();
   std::string line = region ? "scenario,name,station" : "scenario,name";
@@ -184,7 +195,9 @@ void list_study(const Study& study, const RunOptions& options, std::ostream& out
       if (const Value* v = s.value(static_cast<Key>(k))) append_field(line, plain(*v));
     }
     out << line << '\n';
+    if (i % 1024 == 1023 && stop && *stop != 0) return false;
   }
+  return true;
 }
 
 }  // namespace study

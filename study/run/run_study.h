@@ -71,10 +71,15 @@ void commit_run(OutputFolder& out, const Study& study, const RunOptions& options
                 const std::map<std::string, std::string>& checksums);
 
 // --list: the expanded scenarios (id, name and every value) as CSV on `out`,
-// after the same checks.
-void list_study(const Study& study, const RunOptions& options, std::ostream& out);
+// after the same checks; false when a stop signal ended it.
+bool list_study(const Study& study, const RunOptions& options, std::ostream& out,
+                const std::atomic<int>* stop = nullptr);
 
-// The threads a run uses for `jobs` (0: one per core).
+// The most threads a run takes: far beyond any machine's cores, and well
+// within what a system gives a process.
+constexpr int MAX_JOBS = 4096;
+// The threads a run uses for `jobs` (0: one per core); StudyError above
+// MAX_JOBS.
 int thread_count(int jobs);
 
 }  // namespace study

@@ -264,3 +264,40 @@ def test_a_host_with_a_decimal_comma_changes_no_digit(data_copy, tmp_path, tmp_p
     assert p.returncode == 0, p.stderr
     assert_same_folder(tmp_path / "host", tmp_path / "cli")
     assert "," not in p.stdout and "." in p.stdout
+
+
+# ---- Faults ------------------------------------------------------------------------
+
+def test_a_scenario_id_is_not_writable_and_runs_are_bounded(cases):
+    study = verda.load_study(cases[0])
+    s = study.scenarios[0]
+    with pytest.raises(AttributeError):
+        s.id = 10**6
+    for first, count in [(0, 1), (-5, 1), (len(study), 2), (10**6, 1), (1, -1)]:
+        with pytest.raises(IndexError, match="the study has scenarios 1 to"):
+            verda._verda.run_range(study._core, first, count, False, False, 1)
+    with pytest.raises(verda.StudyError, match="jobs must be 1 to 4096, not 50000"):
+        verda.run_study(study, jobs=50000)
+
+
+def test_a_study_beyond_the_largest_is_refused_with_its_count(data_copy):
+    # Two [[scenario]] tables times five keys of 100 values.
+    vary = "".join(f"{key} = [{', '.join(str(v) for v in range(1, 101))}]\n"
+                   for key in ("PLANTDAY", "SEED", "MORT", "ECe", "PSIint"))
+    study = write_study(data_copy, "huge.toml", SALINITY.split("[vary]")[0] + "[vary]\n" + vary)
+    with pytest.raises(verda.StudyError,
+                       match="the study has 20000000000 scenarios; one study runs at most 100000000"):
+        verda.load_study(study)
+
+
+def test_ctrl_c_ends_a_long_run_promptly(data_copy):
+    # A study of 100,000 seasons runs for tens of seconds; a KeyboardInterrupt
+    # raised in the main thread half a second in ends it within a second or two.
+    study = verda.load_study(write_study(data_copy, "long.toml", large(400, 250)))
+    timer = threading.Timer(0.5, lambda: __import__("_thread").interrupt_main())
+    timer.start()
+    start = time.perf_counter()
+    with pytest.raises(KeyboardInterrupt):
+        verda.run_study(study, jobs=2, daily=False, reports=False)
+    timer.cancel()
+    assert time.perf_counter() - start < 3

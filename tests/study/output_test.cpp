@@ -94,6 +94,39 @@ TEST(ManifestFile, ReadsBackWhatItWrites) {
   EXPECT_THROW(Manifest::parse("{", "m"), std::runtime_error);
 }
 
+// Damaged manifests are "not a manifest of verda-study", whatever they hold:
+// a nesting that would exhaust a recursive reader's stack, an escape that is
+// not hexadecimal, counts that are not whole numbers.
+TEST(ManifestFile, DamagedOnesAreNotManifests) {
+  Manifest m;
+  m.version = "1.0.0";
+  m.command = {"verda-study", "s.toml"};
+  m.study_file = "s.toml";
+  m.scenarios = 7;
+  const std::string good = m.json();
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string damaged[] = {
+      replaced("\"scenarios\": 7", "\"scenarios\": " + std::string(30000, '[') + std::string(30000, ']')),
+      replaced("\"s.toml\"", "\"\\uZZZZ\""),
+      replaced("\"scenarios\": 7", "\"scenarios\": 1e3"),
+      replaced("\"scenarios\": 7", "\"scenarios\": 99999999999999999999"),
+      replaced("\"scenarios\": 7", "\"scenarios\": -"),
+  };
+  for (const std::string& text : damaged) {
+    try {
+      Manifest::parse(text, "m.json");
+      ADD_FAILURE() << "accepted: " << text.substr(0, 120);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "m.json: not a manifest of verda-study");
+    }
+  }
+}
+
 TEST(Merge, DefaultFolderIsTheShardsCommonName) {
   EXPECT_EQ(merged_name({"out/s.shard-1-of-2", "out/s.shard-2-of-2/"}), "out/s");
   EXPECT_EQ(merged_name({"out/s.shard-1-of-2", "out/t.shard-2-of-2"}), "");

@@ -97,6 +97,17 @@ struct Bad {
   std::string message;   // part of standard error
 };
 
+// [vary] with `keys` keys of 100 values each.
+std::string hundred_each(int keys) {
+  const char* names[] = {"PLANTDAY", "SEED", "ECe", "PSIint", "ZTint", "ECwg", "MORT"};
+  std::string vary;
+  for (int k = 0; k < keys; ++k) {
+    vary += std::string(names[k]) + " = [";
+    for (int v = 1; v <= 100; ++v) vary += std::to_string(v) + (v < 100 ? "," : "]\n");
+  }
+  return vary;
+}
+
 std::vector<Bad> bad_studies() {
   const std::string d = defaults();
   return {
@@ -128,6 +139,9 @@ std::vector<Bad> bad_studies() {
       {"--shard 4/3", d, "--shard 4/3", "--shard 4/3: K must lie within 1 to N"},
       {"--shard without N", d, "--shard 2", "--shard 2: give K/N"},
       {"--jobs 0", d, "--jobs 0", "--jobs"},
+      {"--jobs 5000", d, "--jobs 5000", "--jobs"},
+      {"a study of 10^14 scenarios", d + "[vary]\n" + hundred_each(7), "",
+       "bad.toml:22:1: the study has 100000000000000 scenarios; one study runs at most 100000000"},
       {"no study file", "", "", "bad.toml: cannot open the study file"},
       {"a folder for the study file", "", "/ --output x", "/: the study file is not a regular file"},
   };
@@ -187,6 +201,7 @@ pid_t spawn(const TempDir& dir, const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path());
@@ -234,6 +249,31 @@ TEST(Program, ATerminatedRunLeavesTheEarlierFolderAsItWas) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path() / "out")) ++entries;
   EXPECT_EQ(entries, 5u);  // summary.csv, daily.csv, reports, small.toml, manifest.json
+}
+
+// A study of fifty million scenarios takes minutes to check: SIGINT ends
+// the checking, of a run and of --list, at once, and nothing is written.
+TEST(Program, ASignalEndsTheCheckingOfALargeStudy) {
+  TempDir dir;
+  dir.write("large.toml", defaults() + "[vary]\n" + hundred_each(3) + "ECwg = [" + [] {
+                            std::string v;
+                            for (int i = 1; i <= 50; ++i) v += std::to_string(i) + (i < 50 ? "," : "]\n");
+                            return v;
+                          }());
+  for (std::vector<std::string> args : {std::vector<std::string>{VERDA_STUDY, "large.toml"},
+                                        std::vector<std::string>{VERDA_STUDY, "large.toml", "--list"}}) {
+    SCOPED_TRACE(args.back());
+    const pid_t pid = spawn(dir, args);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto sent = std::chrono::steady_clock::now();
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_FALSE(fs::exists(dir.path() / "large.out"));
+  }
 }
 
 TEST(Program, ListShowsEveryScenarioWithItsValuesAndRunsNothing) {
