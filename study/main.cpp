@@ -27,15 +27,14 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void on_signal(int signal) { stop_signal = signal; }
 
-// SIGINT and SIGTERM end a run without writing over the output folder; the
-// signal is raised again once the staging files are gone, so that the caller
-// sees how the program ended.
+// SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE end a run
+// without writing over the output folder; the signal is raised again once
+// the staging files are gone, so that the caller sees how the program ended.
 void catch_signals() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(s, &action, nullptr);
 }
 
 [[noreturn]] void die_of(int signal) {
@@ -110,6 +109,7 @@ int run(int argc, char** argv) {
       return std::cout ? 0 : 1;
     }
     const study::RunResult r = study::run_study(s, options, study::folder_command(s, options), &stop_signal);
+    for (const std::string& note : r.notes) std::fprintf(stderr, "verda-study: %s\n", note.c_str());
     if (r.interrupted) die_of(stop_signal);
     return r.errors() > 0 ? 1 : 0;
   } catch (const study::StudyError& e) {

@@ -164,26 +164,20 @@ void merge(const std::vector<fs::path>& folders, const fs::path& output) {
   }
 
   OutputFolder out(output);
-  std::vector<std::string> written = {OutputFolder::SUMMARY};
   merge_table(shards, OutputFolder::SUMMARY, merged.scenarios, false, out.staged(OutputFolder::SUMMARY));
-  if (fs::exists(shards[0].folder / OutputFolder::DAILY)) {
+  if (fs::exists(shards[0].folder / OutputFolder::DAILY))
     merge_table(shards, OutputFolder::DAILY, merged.scenarios, true, out.staged(OutputFolder::DAILY));
-    written.push_back(OutputFolder::DAILY);
-  }
   if (fs::exists(shards[0].folder / OutputFolder::REPORTS)) {
     fs::create_directory(out.staged(OutputFolder::REPORTS));
     for (const Shard& s : shards)
       for (const fs::directory_entry& e : fs::directory_iterator(s.folder / OutputFolder::REPORTS))
         fs::copy_file(e.path(), out.staged(OutputFolder::REPORTS) / e.path().filename());
-    written.push_back(OutputFolder::REPORTS);
   }
   fs::copy_file(shards[0].folder / first.study_file, out.staged(first.study_file));
-  written.push_back(first.study_file);
   OutFile manifest(out.staged(OutputFolder::MANIFEST));
   manifest.write(merged.json());
   manifest.close();
-  written.push_back(OutputFolder::MANIFEST);
-  out.commit(written);
+  out.commit();
 }
 
 }  // namespace study

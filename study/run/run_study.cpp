@@ -95,6 +95,7 @@ RunResult run_study(const Study& study, const RunOptions& options,
   OutputFolder::check(result.folder);
 
   OutputFolder out(result.folder);
+  result.notes = out.notes();
   OutFile summary(out.staged(OutputFolder::SUMMARY));
   summary.write(seasons.summary_header());
   std::optional<OutFile> daily;
@@ -167,10 +168,7 @@ void commit_run(OutputFolder& out, const Study& study, const RunOptions& options
   write_file(out.staged(m.study_file), study.text());
   write_file(out.staged(OutputFolder::MANIFEST), m.json());
 
-  std::vector<std::string> names = {OutputFolder::SUMMARY, m.study_file, OutputFolder::MANIFEST};
-  if (options.daily) names.push_back(OutputFolder::DAILY);
-  if (options.reports) names.push_back(OutputFolder::REPORTS);
-  out.commit(names);
+  out.commit();
 }
 
 bool list_study(const Study& study, const RunOptions& options, std::ostream& out,

@@ -48,6 +48,7 @@ struct RunResult {
   std::array<std::int64_t, OUTCOME_COUNT> outcomes{};
   bool interrupted = false;        // stopped by a signal: nothing was committed
   std::filesystem::path folder;
+  std::vector<std::string> notes;  // what an earlier, unfinished run left and was cleared
   std::int64_t errors() const { return outcomes[static_cast<int>(Outcome::error)]; }
 };
 

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <thread>
+
+#include <unistd.h>
 
 #include "study/inputs/numbers.h"
 #include "study/inputs/sha256.h"
@@ -178,49 +181,151 @@ TEST(Pool, StopsWhenAskedAndPassesFailuresOn) {
                std::runtime_error);
 }
 
-TEST(Folder, StagedFilesAppearOnlyOnCommit) {
+// The entries of a folder, by name.
+std::set<std::string> entries(const std::filesystem::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// A staged run of the output folder: summary.csv, the study copy and a
+// manifest naming it, and the other names given.
+void stage(OutputFolder& out, const std::string& summary, const std::vector<std::string>& also = {}) {
+  write_file(out.staged("summary.csv"), summary);
+  write_file(out.staged("s.toml"), "");
+  Manifest m;
+  m.version = "1.0.0";
+  m.command = {"verda-study", "s.toml"};
+  m.study_file = "s.toml";
+  write_file(out.staged("manifest.json"), m.json());
+  for (const std::string& n : also) {
+    if (n == "reports") {
+      std::filesystem::create_directory(out.staged("reports"));
+      write_file(out.staged("reports") / "1.txt", "r1");
+    } else {
+      write_file(out.staged(n), n);
+    }
+  }
+}
+
+TEST(Folder, StagedFilesAppearOnlyOnCommitAndReplaceTheWholeEarlierRun) {
   TempDir dir;
   const auto folder = dir.path() / "out";
   {
     OutputFolder out(folder);
-    write_file(out.staged("summary.csv"), "new\n");
-  }  // not committed
-  EXPECT_FALSE(std::filesystem::exists(folder / "summary.csv"));
-  EXPECT_TRUE(std::filesystem::is_empty(folder));  // the staging folder is gone too
+    stage(out, "new\n");
+  }  // not committed: no folder, no staging folder; the lock file stays beside
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{".out.verda-study.lock"});
   {
     OutputFolder out(folder);
-    write_file(out.staged("summary.csv"), "one\n");
-    write_file(out.staged("daily.csv"), "d\n");
-    std::filesystem::create_directory(out.staged("reports"));
-    write_file(out.staged("reports") / "1.txt", "r1");
-    out.commit({"summary.csv", "daily.csv", "reports"});
+    stage(out, "one\n", {"daily.csv", "reports"});
+    out.commit();
   }
   EXPECT_EQ(dir.read("out/summary.csv"), "one\n");
+  std::filesystem::create_directory(folder / "plots");  // verda-plot's pictures
+  OutputFolder::check(folder);
   {
-    // A run without daily rows and with other reports replaces them all.
+    // A run without daily rows and reports replaces it all, pictures too.
     OutputFolder out(folder);
-    write_file(out.staged("summary.csv"), "two\n");
-    std::filesystem::create_directory(out.staged("reports"));
-    write_file(out.staged("reports") / "2.txt", "r2");
-    out.commit({"summary.csv", "reports"});
+    stage(out, "two\n");
+    out.commit();
   }
+  EXPECT_EQ(entries(folder), (std::set<std::string>{"manifest.json", "s.toml", "summary.csv"}));
   EXPECT_EQ(dir.read("out/summary.csv"), "two\n");
-  EXPECT_FALSE(std::filesystem::exists(folder / "daily.csv"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "reports/1.txt"));
-  EXPECT_EQ(dir.read("out/reports/2.txt"), "r2");
-  std::size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++entries;
-  EXPECT_EQ(entries, 2u);  // summary.csv and reports/: no staging folder left
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{".out.verda-study.lock", "out"}));
 }
 
+// A folder is written only when it is new, empty, or an earlier output with
+// nothing but what its manifest names: the user's own files stay untouched.
 TEST(Folder, OtherFoldersAreNotWrittenInto) {
   TempDir dir;
+  const auto out = dir.path() / "e";
+  std::filesystem::create_directories(out / "reports");
   dir.write("notes.txt", "mine");
-  EXPECT_THROW(OutputFolder::check(dir.path()), StudyError);
   EXPECT_THROW(OutputFolder::check(dir.path() / "notes.txt"), StudyError);
   EXPECT_NO_THROW(OutputFolder::check(dir.path() / "new"));
-  dir.write("summary.csv", "");
-  EXPECT_NO_THROW(OutputFolder::check(dir.path()));
+  EXPECT_NO_THROW(OutputFolder::check(out / "reports"));  // empty
+  dir.write("e/summary.csv", "");  // a summary without a manifest is not an output
+  EXPECT_THROW(OutputFolder::check(out), StudyError);
+  {
+    OutputFolder o(out / "run");
+    stage(o, "s\n", {"reports"});
+    o.commit();
+  }
+  EXPECT_NO_THROW(OutputFolder::check(out / "run"));
+  for (const char* mine : {"run/letter.txt", "run/reports/letter.txt", "run/daily.csv.bak"}) {
+    SCOPED_TRACE(mine);
+    dir.write(std::string("e/") + mine, "mine");
+    try {
+      OutputFolder::check(out / "run");
+      ADD_FAILURE() << "accepted";
+    } catch (const StudyError& e) {
+      EXPECT_NE(std::string(e.what()).find("holds files that are not a study's output"), std::string::npos)
+          << e.what();
+    }
+    std::filesystem::remove(dir.path() / "e" / mine);
+  }
+  std::filesystem::create_directory_symlink(dir.path() / "nowhere", dir.path() / "dangling");
+  EXPECT_THROW(OutputFolder::check(dir.path() / "dangling"), StudyError);
+}
+
+// One run at a time: a second run of the folder is refused at once, naming
+// the process that holds it.
+TEST(Folder, ASecondRunOfTheFolderIsRefused) {
+  TempDir dir;
+  OutputFolder first(dir.path() / "out");
+  try {
+    OutputFolder second(dir.path() / "out");
+    ADD_FAILURE() << "two runs hold the folder";
+  } catch (const StudyError& e) {
+    EXPECT_EQ(std::string(e.what()), (dir.path() / "out").string() + ": another run (process " +
+                                         std::to_string(getpid()) + ") is writing this output folder");
+  }
+}
+
+// What a killed run leaves is cleared by the next run of the folder, which
+// says so: a staging folder, and an earlier output moved aside in a commit.
+TEST(Folder, TheNextRunClearsWhatAKilledRunLeft) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".out.verda-study-abc123/reports");
+  dir.write(".out.verda-study-abc123/summary.csv", "half");
+  {
+    OutputFolder out(dir.path() / "out");
+    ASSERT_EQ(out.notes().size(), 1u);
+    EXPECT_NE(out.notes()[0].find("left by a run that did not finish"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / ".out.verda-study-abc123"));
+  std::filesystem::create_directories(dir.path() / ".out.verda-study-def456.earlier");
+  dir.write(".out.verda-study-def456.earlier/summary.csv", "good");
+  {
+    OutputFolder out(dir.path() / "out");
+    ASSERT_EQ(out.notes().size(), 1u);
+    EXPECT_NE(out.notes()[0].find("restored"), std::string::npos);
+  }
+  EXPECT_EQ(dir.read("out/summary.csv"), "good");
+}
+
+// A commit that fails leaves the earlier output whole.
+TEST(Folder, AFailedCommitLeavesTheEarlierOutput) {
+  if (getuid() == 0) GTEST_SKIP() << "root may rename in a read-only folder";
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "parent");
+  const auto folder = dir.path() / "parent" / "out";
+  {
+    OutputFolder out(folder);
+    stage(out, "good\n");
+    out.commit();
+  }
+  {
+    OutputFolder out(folder);
+    stage(out, "new\n");
+    std::filesystem::permissions(dir.path() / "parent", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+    EXPECT_THROW(out.commit(), std::runtime_error);
+    std::filesystem::permissions(dir.path() / "parent", std::filesystem::perms::owner_all);
+  }
+  EXPECT_EQ(dir.read("parent/out/summary.csv"), "good\n");
 }
 
 }  // namespace

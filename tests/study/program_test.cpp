@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "tests/study/programs.h"
@@ -212,10 +213,12 @@ pid_t spawn(const TempDir& dir, const std::vector<std::string>& args) {
   return failed ? -1 : pid;
 }
 
-// The staging folder of a run in progress, once its daily rows are growing.
+// The staging folder of a run in progress (beside its output folder), once
+// its daily rows are growing.
 bool writing(const fs::path& folder) {
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename().string().rfind(".verda-study-", 0) == 0) {
+  const std::string staging = "." + folder.filename().string() + ".verda-study-";
+  for (const auto& e : fs::directory_iterator(folder.parent_path()))
+    if (e.path().filename().string().rfind(staging, 0) == 0) {
       std::error_code ec;
       if (fs::file_size(e.path() / "daily.csv", ec) > 100000) return true;
     }
@@ -249,6 +252,10 @@ TEST(Program, ATerminatedRunLeavesTheEarlierFolderAsItWas) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path() / "out")) ++entries;
   EXPECT_EQ(entries, 5u);  // summary.csv, daily.csv, reports, small.toml, manifest.json
+  // No staging folder beside it either: the two studies, the folder, its lock.
+  std::set<std::string> beside;
+  for (const auto& e : fs::directory_iterator(dir.path())) beside.insert(e.path().filename().string());
+  EXPECT_EQ(beside, (std::set<std::string>{"big.toml", "small.toml", "out", ".out.verda-study.lock"}));
 }
 
 // A study of fifty million scenarios takes minutes to check: SIGINT ends
