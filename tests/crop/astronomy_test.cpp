@@ -2,6 +2,7 @@
 #include <string>
 
 #include "simulator/model/procedures.h"
+#include "simulator/model/state_fields.h"
 #include "tests/crop/crop_fixture.h"
 
 using namespace verda;
@@ -35,12 +36,7 @@ class Astronomy : public CropTest {
     canopy_energy_balance(S);
     canopy_correction(S);
   }
-  void expect_all_finite() {
-    for (float v : {S.DEC, S.SINLD, S.COSLD, S.AOB, S.DAYL, S.SINBM, S.SC, S.ATMTR, S.PARAV,
-                    S.RADEXT, S.RGLOB, S.TSR, S.TSS, S.TAV, S.TAMPL, S.TPHASE, S.TDAY,
-                    S.TNIGHT, S.TDHIST[ix(S.DAY)]})
-      EXPECT_TRUE(finite(v)) << v;
-  }
+  void expect_all_finite() { EXPECT_EQ(non_finite(S), "") << "latitude " << S.LAT << ", day " << S.DAY; }
   void expect_temperatures_within_extremes() {
     const int d = ix(S.DAY);
     EXPECT_GE(S.TDAY, S.TMIN[d]);
