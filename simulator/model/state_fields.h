@@ -33,8 +33,8 @@
   O(Irrigation) O(PS) F(PLANTDAY) F(SEED) F(MORT) F(ECe) F(PSIint) F(ASSC) F(SSint) \
   F(ZTint) O(WTMODE) F(ECwg) O(FALLOW)
 
-#define VERDA_CONSTANTS(F, A, O) \
-  F(PI) F(RAD) F(Q10) F(DT) F(SALTFAC) F(LHVAP) F(SIGMA) F(REFL) F(EFF) F(HTC) F(DMinit) F(THFAL)
+// The fixed constants are static: no member of the state.
+#define VERDA_CONSTANTS(F, A, O) F(DMinit) F(THFAL)
 
 #define VERDA_DAY_RECORDS(F, A, O)                                                        \
   A(LAIDAY) A(SLEAFDAY) A(LIVSDAY) A(SROOTDAY) A(SSTEMDAY) A(SSODAY) A(TDMDAY) A(DEVSUMDAY) \

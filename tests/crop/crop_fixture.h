@@ -1,5 +1,5 @@
-// The starting point of the crop tests: a clean model state with the
-// constants of a run.
+// The starting point of the crop tests: a clean model state (the constants
+// of a run are its defaults).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,28 +10,11 @@
 
 namespace crop_testing {
 
-// The fixed constants as the start of run sets them.
-inline void run_constants(verda::State& S) {
-  S.PI = 3.14159f;
-  S.RAD = S.PI / 180;
-  S.Q10 = 2;
-  S.DT = 1;
-  S.SALTFAC = 58.4f;
-  S.LHVAP = 1e6f * 2.45f;
-  S.SIGMA = 0.0047f;
-  S.REFL = 0.27f;
-  S.EFF = 0.5f;
-  S.HTC = 1e6f * 3;
-}
-
 inline bool finite(float v) { return std::isfinite(v); }
 
 class CropTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    S = verda::State{};
-    run_constants(S);
-  }
+  void SetUp() override { S = verda::State{}; }
   verda::State S;
 };
 
