@@ -331,7 +331,7 @@ struct Seasons::Impl {
     if (it != records.end()) return it->second;
     try {
       RecordFile r;
-      r.names = verda::record_names(f.path, lines);
+      r.names = verda::read_record_names(f.path, lines);
       checksum(f);
       return records.emplace(f.path, std::move(r)).first->second;
     } catch (const InputFault& e) {
