@@ -139,11 +139,11 @@ constexpr bool distinct(const std::string_view (&names)[N]) {
 // Each listed name is a member of its group (sizeof fails to compile
 // otherwise); a group whose list is short of its members fails the assertion.
 #define VERDA_COUNT_(q) +(sizeof(group::q) > 0)
-#define VERDA_CHECK_(G, fields)                                                              \
-  namespace check_##G {                                                                      \
-  using group = G;                                                                           \
-  static_assert(member_count<G>() == 0 fields(VERDA_COUNT_, VERDA_COUNT_, VERDA_COUNT_),     \
-                "a member of " #G " is missing from " #fields " in simulator/model/state_fields.h"); \
+#define VERDA_CHECK_(G, fields)                                                          \
+  namespace check_##G {                                                                  \
+  using group = G;                                                                       \
+  static_assert(member_count<G>() == 0 fields(VERDA_COUNT_, VERDA_COUNT_, VERDA_COUNT_), \
+                "a member of " #G " is missing from its list, " #fields);                \
   }
 VERDA_STATE_GROUPS(VERDA_CHECK_)
 #undef VERDA_CHECK_
