@@ -48,7 +48,7 @@ struct RunResult {
   std::array<std::int64_t, OUTCOME_COUNT> outcomes{};
   bool interrupted = false;        // stopped by a signal: nothing was committed
   std::filesystem::path folder;
-  std::int64_t errors() const { return outcomes[static_cast<int>(Outcome::error)]; }
+  std::int64_t errors() const { return outcomes[static_cast<int>(ScenarioOutcome::error)]; }
 };
 
 // Checks every scenario of the study against its input files (throws
