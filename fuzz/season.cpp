@@ -13,7 +13,7 @@
 
 #include "console/text.h"
 #include "fuzz/fixture.h"
-#include "fuzz/state_fields.h"
+#include "fuzz/state_check.h"
 #include "fuzz/support.h"
 #include "simulator/io/readers.h"
 #include "simulator/model/answers.h"
@@ -74,12 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        [&]() -> const verda::WeatherYear& { return files.next; });
   int days = 0;
   const verda::Outcome end = season.run([&](const verda::State& S, verda::Outcome) {
-    FUZZ_STATE_FLOATS
+    fuzz::check_scalars(S);
     if (!(S.CFWATER >= 0 && S.CFWATER <= 1)) fuzz::fail("CFWATER outside 0 to 1");
     if (++days > 366) fuzz::fail("more than a year of days");
   });
   if (end == verda::Outcome::Growing) fuzz::fail("the season ended growing");
-  const verda::State& S = season.state();
-  FUZZ_STATE_ARRAYS
+  fuzz::check_state(season.state());
   return 0;
 }

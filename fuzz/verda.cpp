@@ -10,7 +10,7 @@
 #include "console/backends.h"
 #include "console/files.h"
 #include "fuzz/fixture.h"
-#include "fuzz/state_fields.h"
+#include "fuzz/state_check.h"
 #include "fuzz/support.h"
 #include "simulator/dialogue/dialogue.h"
 
@@ -22,10 +22,7 @@ struct CheckingScreen : con::VirtualScreen {
   CheckingScreen(std::vector<std::string> answers, const verda::Session& session)
       : VirtualScreen(std::move(answers)), D(session) {}
   void write(std::string_view text) override {
-    if (D.season) {
-      const verda::State& S = D.season->state();
-      FUZZ_STATE_FLOATS
-    }
+    if (D.season) fuzz::check_scalars(D.season->state());
     VirtualScreen::write(text);
   }
   const verda::Session& D;
@@ -47,11 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const con::FileError&) {
   } catch (const con::ProgramExit&) {
   }
-  if (D.season) {
-    const verda::State& S = D.season->state();
-    FUZZ_STATE_FLOATS
-    FUZZ_STATE_ARRAYS
-  }
+  if (D.season) fuzz::check_state(D.season->state());
   fuzz::check_screen(screen.transcript());
   return 0;
 }

@@ -387,7 +387,7 @@ PYBIND11_MODULE(_verda, m) {
   m.attr("OUTCOMES") = [] {
     std::vector<std::string> names;
     for (int o = 0; o < study::OUTCOME_COUNT; ++o)
-      names.push_back(study::outcome_name(static_cast<study::Outcome>(o)));
+      names.push_back(study::outcome_name(static_cast<study::ScenarioOutcome>(o)));
     return names;
   }();
 }

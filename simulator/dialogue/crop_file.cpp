@@ -20,7 +20,7 @@ void crop_file_dialogue(Session& D) {
   for (;;) {
     D.CROPFILE = library::ask_file_name("   * SPECIFY THE NAME OF THE CROP FILE (drv:name.ext): ",
                                         "   ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) ");
-    D.CROPNAMES = library::record_names(D.CROPFILE, CROP_LINES);
+    D.CROPNAMES = library::clear_screen_and_read_names(D.CROPFILE, CROP_LINES);
     D.CROPNR = static_cast<float>(D.CROPNAMES.size() - 1);
     if (D.CROPNR >= 1) break;
     library::refuse("THE FILE " + D.CROPFILE + " HOLDS NO CROP RECORD");

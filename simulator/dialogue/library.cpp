@@ -20,9 +20,9 @@ std::string ask_file_name(const char* prompt, const char* change_prompt) {
   return name;
 }
 
-std::vector<std::string> record_names(const std::string& file, int record_lines) {
+std::vector<std::string> clear_screen_and_read_names(const std::string& file, int record_lines) {
   con::cls();
-  return or_fatal([&] { return verda::record_names(file, record_lines); });
+  return or_fatal([&] { return verda::read_record_names(file, record_lines); });
 }
 
 float choose(const std::vector<std::string>& names, const char* what, int shown,

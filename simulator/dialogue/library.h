@@ -27,8 +27,9 @@ auto or_fatal(Read read) {
 // Asks for the file name until the user keeps it.
 std::string ask_file_name(const char* prompt, const char* change_prompt);
 
-// The first item of every record (element 0 is empty), on a cleared screen.
-std::vector<std::string> record_names(const std::string& file, int record_lines);
+// Clears the screen and reads the first item of every record (element 0 is
+// empty); a file fault ends the program.
+std::vector<std::string> clear_screen_and_read_names(const std::string& file, int record_lines);
 
 // Shows the list (`shown` entries; those beyond thirty follow line by line)
 // under "THERE ARE <count> <what>" and asks for a number until it lies

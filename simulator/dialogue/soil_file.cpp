@@ -62,7 +62,7 @@ void soil_file_dialogue(Session& D) {
     D.SOILFILE = library::ask_file_name(
         "      SPECIFY THE NAME OF THE SOIL FILE (drv:name.ext): ",
         "      ==> DO YOU WISH TO CHANGE THIS FILE SPECIFICATION (Y/N) ");
-    D.SOILNAMES = library::record_names(D.SOILFILE, SOIL_LINES);
+    D.SOILNAMES = library::clear_screen_and_read_names(D.SOILFILE, SOIL_LINES);
     D.SOILNR = static_cast<float>(D.SOILNAMES.size() - 1);
     if (D.SOILNR < 1) {
       library::refuse("THE FILE " + D.SOILFILE + " HOLDS NO SOIL RECORD");

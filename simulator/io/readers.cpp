@@ -132,7 +132,7 @@ WeatherYear read_weather(const std::string& file) {
   });
 }
 
-std::vector<std::string> record_names(const std::string& file, int record_lines) {
+std::vector<std::string> read_record_names(const std::string& file, int record_lines) {
   return reading(file, [&](con::InFile& f) {
     std::vector<std::string> names(1);
     while (!f.eof()) {

@@ -32,7 +32,7 @@ void check_weather_day(WeatherYear& W, int d, int line);
 
 // The first item of every record of a crop or soil file (element 0 is
 // empty), found by counting whole lines.
-std::vector<std::string> record_names(const std::string& file, int record_lines);
+std::vector<std::string> read_record_names(const std::string& file, int record_lines);
 
 // Record `chosen` (from 1; a number with a fraction stands for its whole
 // part) of a crop or soil file, as it stands: crop_fault() and soil_fault()

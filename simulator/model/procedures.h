@@ -6,7 +6,7 @@
 
 namespace verda {
 
-// Start of run: the constants and the initial state from the answers.
+// Start of run: the initial state from the answers and the soil.
 void start_of_run(State& S);
 
 // Crop processes, in the order of a day.

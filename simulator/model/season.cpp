@@ -36,20 +36,10 @@ int stop_number(Outcome outcome) {
 }
 
 void start_of_run(State& S) {
-  S.PI = 3.14159f;
-  S.RAD = S.PI / 180;
-  S.Q10 = 2;
-  S.DT = 1;
-  S.SALTFAC = 58.4f;
-  S.LHVAP = 1e6f * 2.45f;
-  S.SIGMA = 0.0047f;
   S.PSI = S.PSIint;
   S.SS = S.SSint;
   S.ZT = S.ZTint;
-  S.REFL = 0.27f;
-  S.EFF = 0.5f;
   S.DMinit = (1 - S.MORT) * 0.67f * S.SEED;
-  S.HTC = 1e6f * 3;
   S.CROPDAY = 1;
   S.DAY = S.PLANTDAY;
   S.NEWYEAR = 0;

@@ -103,12 +103,24 @@ struct Management : Irrigation {
   bool FALLOW = false;                  // fallow before the crop cycle
 };
 
-// ---- Constants of a run (set by the start of run) -----------------------
+// ---- Constants of a run -----------------------------------------------------
 
+// The fixed constants are static, so that every run has the same values and
+// no caller can change them; the initial dry matter and THFAL depend on the
+// scenario and the soil, and the start of run sets them.
 struct Constants {
-  float PI = 0, RAD = 0, Q10 = 0, DT = 0, SALTFAC = 0, LHVAP = 0, SIGMA = 0;
-  float REFL = 0, EFF = 0, HTC = 0, DMinit = 0;
-  float THFAL = 0;  // moisture at 1000 hPa, of the subsoil kept through a fallow
+  static constexpr float PI = 3.14159f;
+  static constexpr float RAD = PI / 180;         // radians per degree
+  static constexpr float Q10 = 2;                // maintenance factor per 10 C
+  static constexpr float DT = 1;                 // time step, d
+  static constexpr float SALTFAC = 58.4f;        // salt of 1 cm of water of 1 mS/cm
+  static constexpr float LHVAP = 1e6f * 2.45f;   // latent heat of vaporisation, J/kg
+  static constexpr float SIGMA = 0.0047f;        // net long-wave radiation, J/m2/d/K4
+  static constexpr float REFL = 0.27f;           // crop reflection
+  static constexpr float EFF = 0.5f;             // initial light-use efficiency, kg CO2/ha/h per W/m2
+  static constexpr float HTC = 1e6f * 3;         // canopy-air heat transfer, J/m2/d/K
+  float DMinit = 0;  // initial crop dry matter, kg/ha
+  float THFAL = 0;   // moisture at 1000 hPa, of the subsoil kept through a fallow
 };
 
 // ---- What carries over from day to day -------------------------------------

@@ -8,7 +8,7 @@
 
 namespace study {
 
-const char* outcome_name(Outcome o) {
+const char* outcome_name(ScenarioOutcome o) {
   static const char* const NAMES[OUTCOME_COUNT] = {"matured", "stop1", "stop2", "stop3",
                                                    "stop4",   "stop5", "error"};
   return NAMES[static_cast<int>(o)];
@@ -31,8 +31,8 @@ std::string Manifest::json() const {
   j += "  \"scenarios\": " + std::to_string(scenarios) + ",\n";
   j += "  \"outcomes\": {";
   for (int o = 0; o < OUTCOME_COUNT; ++o)
-    j += std::string(o ? ", " : "") + json_string(outcome_name(static_cast<Outcome>(o))) + ": " +
-         std::to_string(outcomes[o]);
+    j += std::string(o ? ", " : "") + json_string(outcome_name(static_cast<ScenarioOutcome>(o))) +
+         ": " + std::to_string(outcomes[o]);
   j += "},\n";
   j += "  \"inputs\": [";
   bool first = true;
@@ -190,7 +190,7 @@ Manifest Manifest::parse(const std::string& text, const std::filesystem::path& f
   m.title = str(j["title"]);
   m.scenarios = whole(j["scenarios"]);
   for (int o = 0; o < OUTCOME_COUNT; ++o)
-    m.outcomes[o] = whole(j["outcomes"][outcome_name(static_cast<Outcome>(o))]);
+    m.outcomes[o] = whole(j["outcomes"][outcome_name(static_cast<ScenarioOutcome>(o))]);
   if (j["inputs"].kind != Json::array) fail();
   for (const Json& i : j["inputs"].items) m.inputs[str(i["file"])] = str(i["sha256"]);
   if (j["shard"].kind == Json::object)

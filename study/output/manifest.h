@@ -15,10 +15,12 @@
 
 namespace study {
 
-// How a scenario ended.
-enum class Outcome { matured, stop1, stop2, stop3, stop4, stop5, error };
+// How a scenario of a study ended, as its summary row and the manifest name
+// it: the end of its season (verda::Outcome, which also has Growing) or an
+// error that kept it from running.
+enum class ScenarioOutcome { matured, stop1, stop2, stop3, stop4, stop5, error };
 constexpr int OUTCOME_COUNT = 7;
-const char* outcome_name(Outcome o);
+const char* outcome_name(ScenarioOutcome o);
 
 struct Manifest {
   struct Shard {

@@ -97,7 +97,7 @@ InputCache::Records& InputCache::records(const Scenario& s, Key file_key, int li
   if (it != records_.end()) return *it->second;
   try {
     auto r = std::make_unique<Records>();
-    r->names = verda::record_names(f.path, lines);
+    r->names = verda::read_record_names(f.path, lines);
     sums_.add(f);
     return *records_.emplace(f.path, std::move(r)).first->second;
   } catch (const InputFault& e) {

@@ -74,7 +74,7 @@ std::string closing_line(const RunResult& r, const fs::path& folder) {
   for (int o = 0; o < OUTCOME_COUNT; ++o) {
     if (r.outcomes[o] == 0) continue;
     line += std::string(first ? "" : ", ") + std::to_string(r.outcomes[o]) + " " +
-            outcome_name(static_cast<Outcome>(o));
+            outcome_name(static_cast<ScenarioOutcome>(o));
     first = false;
   }
   return line + ") into " + folder.string();

@@ -49,7 +49,7 @@ struct RunResult {
   bool interrupted = false;        // stopped by a signal: nothing was committed
   std::filesystem::path folder;
   std::vector<std::string> notes;  // what an earlier, unfinished run left and was cleared
-  std::int64_t errors() const { return outcomes[static_cast<int>(Outcome::error)]; }
+  std::int64_t errors() const { return outcomes[static_cast<int>(ScenarioOutcome::error)]; }
 };
 
 // Checks every scenario of the study against its input files (throws

@@ -258,15 +258,15 @@ std::string Seasons::daily_header() {
 
 namespace {
 
-Outcome outcome_of(verda::Outcome o) {
+ScenarioOutcome outcome_of(verda::Outcome o) {
   switch (o) {
-    case verda::Outcome::Matured: return Outcome::matured;
-    case verda::Outcome::LowTemperature: return Outcome::stop1;
-    case verda::Outcome::YearOnField: return Outcome::stop2;
-    case verda::Outcome::ZeroTranspiration: return Outcome::stop3;
-    case verda::Outcome::Wetness: return Outcome::stop4;
-    case verda::Outcome::Drowned: return Outcome::stop5;
-    default: return Outcome::error;
+    case verda::Outcome::Matured: return ScenarioOutcome::matured;
+    case verda::Outcome::LowTemperature: return ScenarioOutcome::stop1;
+    case verda::Outcome::YearOnField: return ScenarioOutcome::stop2;
+    case verda::Outcome::ZeroTranspiration: return ScenarioOutcome::stop3;
+    case verda::Outcome::Wetness: return ScenarioOutcome::stop4;
+    case verda::Outcome::Drowned: return ScenarioOutcome::stop5;
+    default: return ScenarioOutcome::error;
   }
 }
 
@@ -363,9 +363,9 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, bool daily, bool report) 
     std::string message = e.what();
     if (const auto* f = dynamic_cast<const InputFault*>(&e)) message = fault_text(*f, inputs_->study_name(f->file));
     out = {};
-    out.outcome = Outcome::error;
+    out.outcome = ScenarioOutcome::error;
     out.report = message + "\n";
-    row.field(outcome_name(Outcome::error));
+    row.field(outcome_name(ScenarioOutcome::error));
     row.field(message);
     row.empty(static_cast<int>(std::size(SUMMARY_NUMBERS)));
   }

@@ -21,7 +21,7 @@ namespace study {
 // What one scenario gives the output folder, formatted by the thread that
 // ran it.
 struct ScenarioOutput {
-  Outcome outcome = Outcome::error;
+  ScenarioOutcome outcome = ScenarioOutcome::error;
   std::string summary;  // its summary.csv row, with the line end
   std::string daily;    // its daily.csv rows
   std::string report;   // reports/<id>.txt

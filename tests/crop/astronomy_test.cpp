@@ -2,10 +2,12 @@
 #include <string>
 
 #include "simulator/model/procedures.h"
+#include "simulator/model/state_fields.h"
 #include "tests/crop/crop_fixture.h"
 
 using namespace verda;
 using crop_testing::CropTest;
+using crop_testing::expect_worked;
 using crop_testing::finite;
 
 namespace {
@@ -35,12 +37,7 @@ class Astronomy : public CropTest {
     canopy_energy_balance(S);
     canopy_correction(S);
   }
-  void expect_all_finite() {
-    for (float v : {S.DEC, S.SINLD, S.COSLD, S.AOB, S.DAYL, S.SINBM, S.SC, S.ATMTR, S.PARAV,
-                    S.RADEXT, S.RGLOB, S.TSR, S.TSS, S.TAV, S.TAMPL, S.TPHASE, S.TDAY,
-                    S.TNIGHT, S.TDHIST[ix(S.DAY)]})
-      EXPECT_TRUE(finite(v)) << v;
-  }
+  void expect_all_finite() { EXPECT_EQ(non_finite(S), "") << "latitude " << S.LAT << ", day " << S.DAY; }
   void expect_temperatures_within_extremes() {
     const int d = ix(S.DAY);
     EXPECT_GE(S.TDAY, S.TMIN[d]);
@@ -50,25 +47,15 @@ class Astronomy : public CropTest {
   }
 };
 
-struct Worked {
-  const char* name;
-  float State::*field;
-  float value;
-  float tolerance;  // half a unit of the last digit given
-};
-
 // 52 N on day 172 of a 365-day year, TMAX 25, TMIN 15, 8 h of sunshine.
 TEST_F(Astronomy, TypicalDayAt52North) {
   day(52, 172, 25, 15, 8);
-  const Worked worked[] = {
-      {"DEC", &State::DEC, 23.449f, 0.0005f},     {"DAYL", &State::DAYL, 16.496f, 0.0005f},
-      {"SINBM", &State::SINBM, 0.5311f, 0.00005f}, {"SC", &State::SC, 1309.08f, 0.005f},
-      {"ATMTR", &State::ATMTR, 0.4307f, 0.00005f}, {"PARAV", &State::PARAV, 149.74f, 0.005f},
-      {"RADEXT", &State::RADEXT, 4.129e7f, 5e3f},  {"RGLOB", &State::RGLOB, 1.778e7f, 5e3f},
-      {"TSR", &State::TSR, 3.752f, 0.0005f},       {"TSS", &State::TSS, 20.248f, 0.0005f},
-      {"TDAY", &State::TDAY, 21.313f, 0.0005f},    {"TNIGHT", &State::TNIGHT, 17.113f, 0.0005f},
-  };
-  for (const Worked& w : worked) EXPECT_NEAR(S.*w.field, w.value, w.tolerance) << w.name;
+  expect_worked(S, {
+      {"DEC", 23.449f, 0.0005f}, {"DAYL", 16.496f, 0.0005f}, {"SINBM", 0.5311f, 0.00005f},
+      {"SC", 1309.08f, 0.005f}, {"ATMTR", 0.4307f, 0.00005f}, {"PARAV", 149.74f, 0.005f},
+      {"RADEXT", 4.129e7f, 5e3f}, {"RGLOB", 1.778e7f, 5e3f}, {"TSR", 3.752f, 0.0005f},
+      {"TSS", 20.248f, 0.0005f}, {"TDAY", 21.313f, 0.0005f}, {"TNIGHT", 17.113f, 0.0005f},
+  });
   EXPECT_EQ(S.FPAR, 0.5f);
   EXPECT_EQ(S.TDHIST[172], S.TDAY);
 }

@@ -5,6 +5,7 @@
 
 using namespace verda;
 using crop_testing::CropTest;
+using crop_testing::expect_worked;
 
 namespace {
 
@@ -34,23 +35,14 @@ class Canopy : public CropTest {
   }
 };
 
-struct Worked {
-  const char* name;
-  float State::*field;
-  float value;
-  float tolerance;
-};
-
 TEST_F(Canopy, TypicalDay) {
   canopy_energy_balance(S);
-  const Worked worked[] = {
-      {"ES", &State::ES, 25.39f, 0.005f},         {"EA", &State::EA, 15.24f, 0.005f},
-      {"RLWN", &State::RLWN, 4.760e6f, 500},      {"RNET", &State::RNET, 5.746e6f, 500},
-      {"FINT", &State::FINT, 0.6988f, 0.00005f},  {"TREF", &State::TREF, 0.47f, 1e-6f},
-      {"CFCOVER", &State::CFCOVER, 1.0699f, 5e-5f}, {"TRPOT", &State::TRPOT, 0.3514f, 5e-5f},
-      {"LETR", &State::LETR, 8.609e6f, 500},      {"DTCAN", &State::DTCAN, -0.954f, 5e-4f},
-  };
-  for (const Worked& w : worked) EXPECT_NEAR(S.*w.field, w.value, w.tolerance) << w.name;
+  expect_worked(S, {
+      {"ES", 25.39f, 0.005f}, {"EA", 15.24f, 0.005f}, {"RLWN", 4.760e6f, 500},
+      {"RNET", 5.746e6f, 500}, {"FINT", 0.6988f, 0.00005f}, {"TREF", 0.47f, 1e-6f},
+      {"CFCOVER", 1.0699f, 5e-5f}, {"TRPOT", 0.3514f, 5e-5f}, {"LETR", 8.609e6f, 500},
+      {"DTCAN", -0.954f, 5e-4f},
+  });
   EXPECT_NEAR(S.RNET / S.FINT, 8.223e6f, 500);  // before interception
   EXPECT_EQ(S.TRAEST, S.TRPOT);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simulator/model/season.h"
+#include "simulator/model/state_fields.h"
 #include "simulator/report/screens.h"
 #include "tests/crop/season.h"
 
@@ -37,10 +38,7 @@ class CropSeason : public ::testing::Test {
   void record(const State& S) {
     const int d = ix(S.DAY);
     expect_running_means_of_this_season(S);
-    for (float v : {S.DAYL, S.RGLOB, S.PARAV, S.TDAY, S.TNIGHT, S.T24, S.DTCAN, S.TRPOT, S.TDRUN,
-                    S.AMAX, S.PGASS, S.T24RUN, S.TEFF, S.RELDEV, S.SLA, S.LAI, S.SLEAF, S.SROOT,
-                    S.SSTEM, S.SSO, S.LIVSLEAF, S.TDM})
-      ASSERT_TRUE(std::isfinite(v)) << "crop day " << S.CROPDAY;
+    ASSERT_EQ(non_finite(S), "") << "crop day " << S.CROPDAY;
     EXPECT_GE(S.TDAY, S.TMIN[d]);
     EXPECT_LE(S.TDAY, S.TMAX[d]);
     EXPECT_GE(S.TNIGHT, S.TMIN[d]);

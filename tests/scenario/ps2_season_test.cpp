@@ -62,6 +62,7 @@
 
 #include "simulator/dialogue/dialogue.h"
 #include "simulator/model/season.h"
+#include "simulator/model/state_fields.h"
 #include "tests/scenario/ps2_season.h"
 #include "tests/support.h"
 
@@ -96,23 +97,6 @@ struct Days {
   const Day& on(int k) const { return days.at(k - 1); }
   int length() const { return static_cast<int>(days.size()); }
 };
-
-// Every quantity of the day's state and balance, by name.
-std::vector<std::pair<const char*, float>> quantities(const State& S) {
-  const int k = ix(S.CROPDAY);
-  return {{"PSI", S.PSI},         {"SS", S.SS},           {"ZT", S.ZT},
-          {"EQRD", S.EQRD},       {"ROOTD", S.ROOTD},     {"THETA", S.THETA},
-          {"CFWATER", S.CFWATER}, {"SALT", S.SALT},       {"PSIOS", S.PSIOS},
-          {"PSITOT", S.PSITOT},   {"EVSP", S.EVSP},       {"EVSA", S.EVSA},
-          {"PSIATM", S.PSIATM},   {"ZEVAP", S.ZEVAP},     {"QLIQ", S.QLIQ},
-          {"QVAP", S.QVAP},       {"THSURF", S.THSURF},   {"WSUP", S.WSUP},
-          {"INFCAP", S.INFCAP},   {"INFIL", S.INFIL},     {"RUNOFF", S.RUNOFF},
-          {"CAPRISE", S.CAPRISE}, {"PERCOL", S.PERCOL},   {"RSOIL", S.RSOIL},
-          {"TRW", S.TRW},         {"TRA", S.TRA},         {"DZT", S.DZT},
-          {"ECSW", S.ECSW[k + 1]}, {"ECEDAY", S.ECEDAY[k + 1]},
-          {"LAI", S.LAI},         {"TDM", S.TDM},         {"T24", S.T24},
-          {"TRPOT", S.TRPOT},     {"PGASS", S.PGASS},     {"RELDEV", S.RELDEV}};
-}
 
 // The equivalent rooting depth at relative development `reldev`: from 10 cm
 // at planting linearly to half the maximum rooting depth at DEVroot 0.5.
@@ -157,8 +141,7 @@ Days run_in_process(const Files& files, std::span<const ps2_season::Irrigation> 
     d.lai = S.LAIDAY[k], d.ece = S.ECEDAY[k], d.livsleaf = S.LIVSDAY[k];
     d.sroot = S.SROOTDAY[k], d.sstem = S.SSTEMDAY[k], d.sso = S.SSODAY[k];
     d.tdm = S.TDMDAY[k], d.cfw = S.CFWDAY[k];
-    for (const auto& [name, value] : quantities(S))
-      if (!std::isfinite(value)) d.not_finite += std::string(name) + " ";
+    d.not_finite = verda::non_finite(S);
     days.days.push_back(d);
   });
   return days;

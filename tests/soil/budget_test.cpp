@@ -1,4 +1,4 @@
-// Water and salt budgets close day by day, and no quantity of the balance
+// Water and salt budgets close day by day, and no quantity of the state
 // becomes NaN or infinite, over multi-day runs with set crop values.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "simulator/model/procedures.h"
 #include "simulator/model/soil/hydraulics.h"
 #include "simulator/model/state.h"
+#include "simulator/model/state_fields.h"
 #include "tests/soil/soil_fixture.h"
 
 using namespace verda;
@@ -154,28 +155,18 @@ TEST(SalineWater, RaisesTheSaltContent) {
   }
 }
 
-// Every quantity of the balance after a day.
-std::vector<std::pair<const char*, float>> quantities(const State& S) {
-  std::vector<std::pair<const char*, float>> q = {
-      {"PSI", S.PSI},       {"SS", S.SS},         {"ZT", S.ZT},           {"EQRD", S.EQRD},
-      {"ROOTD", S.ROOTD},   {"CFWATER", S.CFWATER}, {"SALT", S.SALT},     {"PSIOS", S.PSIOS},
-      {"PSITOT", S.PSITOT}, {"RHSOIL", S.RHSOIL},
-      {"EVS0", S.EVS0},     {"EVSP", S.EVSP},     {"PSIATM", S.PSIATM},   {"PSIMID", S.PSIMID},
-      {"PSIMIDT", S.PSIMIDT}, {"RHMID", S.RHMID}, {"KMID", S.KMID},       {"KPSI", S.KPSI},
-      {"ZEVAP", S.ZEVAP},   {"QLIQ", S.QLIQ},     {"QVAP", S.QVAP},       {"QSUP", S.QSUP},
-      {"THSURF", S.THSURF}, {"THETA", S.THETA},   {"DVAP", S.DVAP},       {"AIRF", S.AIRF},
-      {"ESAT24", S.ESAT24}, {"EVSA", S.EVSA},     {"NETIN", S.NETIN},     {"WSURF", S.WSURF},
-      {"WSUP", S.WSUP},     {"INFCAP", S.INFCAP}, {"SSFLOW", S.SSFLOW},   {"RUNOFF", S.RUNOFF},
-      {"INFIL", S.INFIL},   {"CAPRISE", S.CAPRISE}, {"PERCOL", S.PERCOL}, {"RPLANT", S.RPLANT},
-      {"RSOIL", S.RSOIL},   {"TRW", S.TRW},       {"TRA", S.TRA},         {"DTHETA", S.DTHETA},
-      {"THFAL", S.THFAL},   {"DZT", S.DZT},       {"ECsw", S.ECsw},       {"DSALT", S.DSALT},
-      {"EQRDprev", S.EQRDprev}, {"ROOTDprev", S.ROOTDprev}, {"NZT", S.NZT}, {"NWET", S.NWET},
-      {"RELDEV", S.RELDEV}};
-  const int d = ix(S.CROPDAY);
-  q.push_back({"CFWDAY", S.CFWDAY[d]});
-  q.push_back({"ECSW", S.ECSW[d + 1]});
-  q.push_back({"ECEDAY", S.ECEDAY[d + 1]});
-  return q;
+// The check below sees the first and the last float of the state, the
+// constants, and an array's first and last element.
+TEST(Finite, TheStateNamesEachValueThatIsNot) {
+  State S;
+  EXPECT_EQ(non_finite(S), "");
+  S.LAT = NAN;
+  S.DSALT = INFINITY;
+  S.THFAL = -INFINITY;
+  S.TMAX[0] = NAN;
+  S.ECEDAY[DAYS - 1] = NAN;
+  S.CROPSPARE[3] = INFINITY;
+  EXPECT_EQ(non_finite(S), "LAT THFAL DSALT TMAX[0] CROPSPARE[3] ECEDAY[367] ");
 }
 
 // Inputs that the soil, crop and weather readers accept and that sit at the
@@ -224,10 +215,7 @@ TEST(Finite, EveryQuantityStaysFinite) {
           S.PREC[day] = cropday % 5 == 0 ? prec : 0;
           S.TRPOT = 0.5f;
         },
-        [&](int d) {
-          for (const auto& [name, value] : quantities(S))
-            ASSERT_TRUE(std::isfinite(value)) << c.what << ": " << name << " on crop day " << d;
-        });
+        [&](int d) { ASSERT_EQ(non_finite(S), "") << c.what << " on crop day " << d; });
   }
 }
 

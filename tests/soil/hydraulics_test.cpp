@@ -17,7 +17,6 @@ class Hydraulics : public ::testing::Test {
   void SetUp() override {
     S = State{};
     soil_test::worked_soil(S);
-    S.DT = 1;
   }
   State S;
 };

@@ -57,9 +57,6 @@ inline void worked_day(verda::State& S) {
   S.ECe = 2;
   S.ECwg = 1;
   // Start of run.
-  S.DT = 1;
-  S.SALTFAC = 58.4f;
-  S.PI = 3.14159f;
   S.THFAL = verda::soil::theta(S, 1000);
   S.PSI = S.PSIint;
   S.SS = S.SSint;

@@ -1,8 +1,9 @@
-// Damaged study files: the example study with bytes deleted, repeated or
-// replaced, lines swapped and values exchanged for others. Each reads as a
-// study or ends with a StudyError (never a crash, a hang or another
-// exception), every scenario of one that reads is checked the same way, and
-// the first of a study whose checks pass runs to a row.
+// Random input: the example study damaged at random (a fixed seed, so that
+// every run tries the same files) by bytes deleted, repeated or replaced and
+// pieces of study syntax inserted. Each reads as a study or ends with a
+// StudyError (never a crash, a hang or another exception), every scenario of
+// one that reads is checked the same way, and the first of a study whose
+// checks pass runs to a row.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,7 +28,8 @@ const char* const PIECES[] = {"[[scenario]]\n", "[vary]\n", "= []", "= [[]]", "=
                               "= -1e300", "= nan", "= inf", "\"", "=", "[", "]", "\n", "#",
                               "= 1e9", "= 0", "= \"\"", "= true", "= 2.5", "\\u0000", "= [1]"};
 
-std::string mutated(std::string text, std::mt19937& random) {
+// The text with one to four random edits.
+std::string damaged(std::string text, std::mt19937& random) {
   const int edits = 1 + static_cast<int>(random() % 4);
   for (int e = 0; e < edits && !text.empty(); ++e) {
     const std::size_t at = random() % text.size();
@@ -41,14 +43,14 @@ std::string mutated(std::string text, std::mt19937& random) {
   return text;
 }
 
-TEST(Mutations, EveryDamagedStudyReadsOrIsRefused) {
+TEST(DamagedStudies, EachReadsOrIsRefused) {
   const std::string original = example();
   ASSERT_FALSE(original.empty());
   const std::string file = std::string(DATA_DIR) + "/studies/seville-salinity.toml";
   std::mt19937 random(14);
   int read = 0, refused = 0, checked = 0, ran = 0;
   for (int i = 0; i < 400; ++i) {
-    const std::string text = mutated(original, random);
+    const std::string text = damaged(original, random);
     try {
       const Study s = Study::parse(text, file);
       ++read;
