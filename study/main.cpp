@@ -144,8 +144,11 @@ int merge(int argc, char** argv) {
   if (target.empty())
     return usage_error("merge: the folders are not named <name>.shard-K-of-N: give --output");
   try {
-    study::merge(shards, target);
+    catch_signals();
+    study::merge(shards, target, &stop_signal);
     return 0;
+  } catch (const study::Interrupted&) {
+    die_of(stop_signal);
   } catch (const study::StudyError& e) {
     return usage_error(e.what());
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // FIPS 180-4: 64-byte blocks, eight 32-bit words of state, 64 rounds.
 #include "study/inputs/sha256.h"
 
+#include <algorithm>
 #include <array>
 
 namespace study {
@@ -46,20 +47,42 @@ void compress(std::array<std::uint32_t, 8>& h, const unsigned char* block) {
 
 }  // namespace
 
-std::string sha256(std::string_view bytes) {
-  std::array<std::uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void Sha256::add(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t whole = bytes.size() / 64 * 64;
-  for (std::size_t i = 0; i < whole; i += 64) compress(h, data + i);
+  std::size_t n = bytes.size();
+  length_ += n;
+  std::array<std::uint32_t, 8> h;
+  std::copy(std::begin(h_), std::end(h_), h.begin());
+  while (n > 0) {
+    if (used_ == 0 && n >= 64) {
+      compress(h, data);
+      data += 64;
+      n -= 64;
+      continue;
+    }
+    const std::size_t take = std::min(n, 64 - used_);
+    std::copy(data, data + take, block_ + used_);
+    used_ += take;
+    data += take;
+    n -= take;
+    if (used_ == 64) {
+      compress(h, block_);
+      used_ = 0;
+    }
+  }
+  std::copy(h.begin(), h.end(), std::begin(h_));
+}
+
+std::string Sha256::digest() {
   // The last bytes, a one bit, zeros and the length in bits fill one or two
   // final blocks.
+  std::array<std::uint32_t, 8> h;
+  std::copy(std::begin(h_), std::end(h_), h.begin());
   unsigned char tail[128] = {};
-  const std::size_t rest = bytes.size() - whole;
-  for (std::size_t i = 0; i < rest; ++i) tail[i] = data[whole + i];
-  tail[rest] = 0x80;
-  const std::size_t blocks = rest + 9 <= 64 ? 1 : 2;
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  std::copy(block_, block_ + used_, tail);
+  tail[used_] = 0x80;
+  const std::size_t blocks = used_ + 9 <= 64 ? 1 : 2;
+  const std::uint64_t bits = length_ * 8;
   for (int i = 0; i < 8; ++i) tail[blocks * 64 - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
   for (std::size_t b = 0; b < blocks; ++b) compress(h, tail + 64 * b);
   static const char* hex = "0123456789abcdef";
@@ -67,6 +90,12 @@ std::string sha256(std::string_view bytes) {
   for (std::uint32_t word : h)
     for (int shift = 28; shift >= 0; shift -= 4) out += hex[(word >> shift) & 0xf];
   return out;
+}
+
+std::string sha256(std::string_view bytes) {
+  Sha256 s;
+  s.add(bytes);
+  return s.digest();
 }
 
 }  // namespace study

@@ -1,10 +1,15 @@
 #include "study/output/manifest.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "study/inputs/numbers.h"
+#include "study/inputs/sha256.h"
 
 namespace study {
 
@@ -41,8 +46,18 @@ std::string Manifest::json() const {
          ", \"sha256\": " + json_string(sum) + "}";
     first = false;
   }
-  j += first ? "]\n" : "\n  ]\n";
-  return j + "}\n";
+  j += first ? "]" : "\n  ]";
+  if (!outputs.empty()) {
+    j += ",\n  \"outputs\": [";
+    first = true;
+    for (const auto& [file, sum] : outputs) {
+      j += std::string(first ? "\n" : ",\n") + "    {\"file\": " + json_string(file) +
+           ", \"sha256\": " + json_string(sum) + "}";
+      first = false;
+    }
+    j += "\n  ]";
+  }
+  return j + "\n}\n";
 }
 
 namespace {
@@ -193,10 +208,44 @@ Manifest Manifest::parse(const std::string& text, const std::filesystem::path& f
     m.outcomes[o] = whole(j["outcomes"][outcome_name(static_cast<ScenarioOutcome>(o))]);
   if (j["inputs"].kind != Json::array) fail();
   for (const Json& i : j["inputs"].items) m.inputs[str(i["file"])] = str(i["sha256"]);
+  if (j["outputs"].kind == Json::array)
+    for (const Json& o : j["outputs"].items) m.outputs[str(o["file"])] = str(o["sha256"]);
   if (j["shard"].kind == Json::object)
     m.shard = Shard{whole(j["shard"]["index"]), whole(j["shard"]["count"]),
                     whole(j["shard"]["study_scenarios"])};
   return m;
+}
+
+bool Manifest::writes(const std::string& name) const {
+  const std::string option = "--no-" + std::string(name == "daily.csv" ? "daily" : "reports");
+  return std::find(command.begin(), command.end(), option) == command.end();
+}
+
+std::string output_digest(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  Sha256 s;
+  auto add_file = [&](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("File not found: " + file.string());
+    std::vector<char> buffer(1 << 20);
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      s.add(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+    }
+  };
+  if (!fs::is_directory(path)) {
+    add_file(path);
+    return s.digest();
+  }
+  std::vector<std::pair<std::int64_t, fs::path>> reports;
+  for (const fs::directory_entry& e : fs::directory_iterator(path))
+    reports.emplace_back(std::atoll(e.path().stem().string().c_str()), e.path());
+  std::sort(reports.begin(), reports.end());
+  for (const auto& [id, file] : reports) {
+    s.add(file.filename().string() + "\n" + std::to_string(fs::file_size(file)) + "\n");
+    add_file(file);
+  }
+  return s.digest();
 }
 
 }  // namespace study

@@ -1,8 +1,9 @@
 // manifest.json: what produced an output folder. The program and its
 // version, the command that makes the folder's content, the study file, the
 // number of scenarios and of each outcome, and a SHA-256 of every input file
-// read. A shard's manifest also says which shard it holds, so that `merge`
-// can check that the shards fit together.
+// read. A shard's manifest also says which shard it holds and has the
+// checksums of its own files, so that `merge` can check that the shards fit
+// together and are as their runs wrote them.
 #pragma once
 
 #include <array>
@@ -40,10 +41,21 @@ struct Manifest {
   std::array<std::int64_t, OUTCOME_COUNT> outcomes{};
   std::map<std::string, std::string> inputs;  // file as the study names it -> SHA-256
   std::optional<Shard> shard;
+  // A shard's own files (summary.csv, daily.csv, reports) -> SHA-256 (of
+  // reports: output_digest()), so that merge takes only the files the run
+  // wrote. An unsharded run's manifest has none.
+  std::map<std::string, std::string> outputs;
 
   std::string json() const;
+  // Whether the run wrote daily.csv, reports/ (the command's options).
+  bool writes(const std::string& name) const;
   // Throws std::runtime_error naming the file when the text is not a manifest.
   static Manifest parse(const std::string& text, const std::filesystem::path& file);
 };
+
+// The SHA-256 of an output file (read in parts), or of a folder of reports:
+// of each regular file in the order of their names as numbers, its name, a
+// line end, its size, a line end and its bytes.
+std::string output_digest(const std::filesystem::path& path);
 
 }  // namespace study

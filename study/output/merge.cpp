@@ -5,6 +5,7 @@
 #include <set>
 
 #include "study/inputs/files.h"
+#include "study/inputs/sha256.h"
 #include "study/inputs/study_file.h"
 #include "study/output/manifest.h"
 #include "study/output/output.h"
@@ -69,12 +70,66 @@ struct Shard {
 
 [[noreturn]] void refuse(const std::string& what) { throw StudyError("merge: " + what); }
 
+// A shard's manifest: a regular file of at most a megabyte (a link to a
+// device or a FIFO would hang or fill the memory).
+Manifest read_manifest(const fs::path& folder) {
+  const fs::path m = folder / OutputFolder::MANIFEST;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(m, ec);
+  if (!fs::exists(status)) refuse(folder.string() + " holds no manifest.json: not a complete shard");
+  if (!fs::is_regular_file(status) || fs::file_size(m, ec) > (1 << 20))
+    refuse(m.string() + " is not a manifest of verda-study");
+  try {
+    return Manifest::parse(read_file(m), m);
+  } catch (const std::runtime_error& e) {
+    refuse(e.what());
+  }
+}
+
+// A shard's files are what its run wrote: regular files (no links, FIFOs
+// or devices), reports named by their scenarios, every checksum as the
+// manifest gives it.
+void check_files(const fs::path& folder, const Manifest& m) {
+  const std::string where = folder.string() + ": ";
+  if (m.outputs.empty())
+    refuse(where + "its manifest has no checksums of its files (a run of an earlier version?): run the shard again");
+  auto regular = [&](const fs::path& p) {
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(p, ec);
+    const std::string name = p.lexically_relative(folder).string();
+    if (!fs::exists(s)) refuse(where + name + " is missing");
+    if (!fs::is_regular_file(s)) refuse(where + name + " is not a regular file");
+  };
+  std::vector<std::string> names = {OutputFolder::SUMMARY};
+  for (const char* n : {OutputFolder::DAILY, OutputFolder::REPORTS})
+    if (m.writes(n)) names.push_back(n);
+  for (const std::string& n : names) {
+    const fs::path p = folder / n;
+    if (n == OutputFolder::REPORTS) {
+      std::error_code ec;
+      if (!fs::is_directory(fs::symlink_status(p, ec))) refuse(where + "reports/ is missing or not a folder");
+      for (const fs::directory_entry& e : fs::directory_iterator(p)) {
+        regular(e.path());
+        const std::string f = e.path().filename().string();
+        if (f.size() < 5 || f.find_first_not_of("0123456789") != f.size() - 4 || e.path().extension() != ".txt")
+          refuse(where + "reports/" + f + " is not the report of a scenario");
+      }
+    } else {
+      regular(p);
+    }
+    auto it = m.outputs.find(n);
+    if (it == m.outputs.end() || output_digest(p) != it->second)
+      refuse(where + n + " is not as its run wrote it (its checksum differs from the manifest's)");
+  }
+  regular(folder / m.study_file);
+  if (sha256(read_file(folder / m.study_file)) != m.study_sha256)
+    refuse(where + m.study_file + " is not the study the shard ran (its checksum differs)");
+}
+
 std::vector<Shard> read_shards(const std::vector<fs::path>& folders) {
   std::vector<Shard> shards;
   for (const fs::path& f : folders) {
-    const fs::path m = f / OutputFolder::MANIFEST;
-    if (!fs::exists(m)) refuse(f.string() + " holds no manifest.json: not a complete shard");
-    shards.push_back({f, Manifest::parse(read_file(m), m)});
+    shards.push_back({f, read_manifest(f)});
     if (!shards.back().manifest.shard) refuse(f.string() + " is not the output of a --shard run");
   }
   const Manifest& first = shards.front().manifest;
@@ -97,6 +152,7 @@ std::vector<Shard> read_shards(const std::vector<fs::path>& folders) {
   if (rows != first.shard->study_scenarios)
     refuse("the shards hold " + std::to_string(rows) + " scenarios of " +
            std::to_string(first.shard->study_scenarios));
+  for (const Shard& s : shards) check_files(s.folder, s.manifest);
   std::sort(shards.begin(), shards.end(),
             [](const Shard& a, const Shard& b) { return a.manifest.shard->index < b.manifest.shard->index; });
   return shards;
@@ -106,7 +162,7 @@ std::vector<Shard> read_shards(const std::vector<fs::path>& folders) {
 // (id - 1) mod N + 1. `per_scenario`: a scenario has any number of rows
 // (daily.csv) instead of exactly one (summary.csv).
 void merge_table(const std::vector<Shard>& shards, const std::string& name, std::int64_t total,
-                 bool per_scenario, const fs::path& target) {
+                 bool per_scenario, const fs::path& target, const std::atomic<int>* stop) {
   std::vector<Records> in;
   std::vector<std::string> pending(shards.size()), pending_id(shards.size());
   std::vector<bool> more(shards.size());
@@ -122,8 +178,11 @@ void merge_table(const std::vector<Shard>& shards, const std::string& name, std:
   }
   out.write(header);
   const std::int64_t n = static_cast<std::int64_t>(shards.size());
+  std::vector<std::int64_t> rows(shards.size());
   for (std::int64_t id = 1; id <= total; ++id) {
+    if (id % 4096 == 0 && stop && *stop != 0) throw Interrupted{};
     const std::size_t k = static_cast<std::size_t>((id - 1) % n);
+    ++rows[k];
     const std::string want = std::to_string(id);
     if (!per_scenario && (!more[k] || pending_id[k] != want))
       refuse((shards[k].folder / name).string() + " lacks the row of scenario " + want);
@@ -133,14 +192,19 @@ void merge_table(const std::vector<Shard>& shards, const std::string& name, std:
       if (!per_scenario) break;
     }
   }
-  for (std::size_t k = 0; k < shards.size(); ++k)
+  for (std::size_t k = 0; k < shards.size(); ++k) {
     if (more[k]) refuse((shards[k].folder / name).string() + " holds rows of scenarios of no shard");
+    if (!per_scenario && rows[k] != shards[k].manifest.scenarios)
+      refuse(shards[k].folder.string() + ": its manifest counts " +
+             std::to_string(shards[k].manifest.scenarios) + " scenarios, its summary.csv holds " +
+             std::to_string(rows[k]));
+  }
   out.close();
 }
 
 }  // namespace
 
-void merge(const std::vector<fs::path>& folders, const fs::path& output) {
+void merge(const std::vector<fs::path>& folders, const fs::path& output, const std::atomic<int>* stop) {
   if (folders.empty()) refuse("no shard folders given");
   const std::vector<Shard> shards = read_shards(folders);
   const Manifest& first = shards.front().manifest;
@@ -154,6 +218,7 @@ void merge(const std::vector<fs::path>& folders, const fs::path& output) {
   merged.scenarios = first.shard->study_scenarios;
   merged.outcomes.fill(0);
   merged.inputs.clear();
+  merged.outputs.clear();
   for (const Shard& s : shards) {
     for (int o = 0; o < OUTCOME_COUNT; ++o) merged.outcomes[o] += s.manifest.outcomes[o];
     for (const auto& [file, sum] : s.manifest.inputs) {
@@ -164,14 +229,17 @@ void merge(const std::vector<fs::path>& folders, const fs::path& output) {
   }
 
   OutputFolder out(output);
-  merge_table(shards, OutputFolder::SUMMARY, merged.scenarios, false, out.staged(OutputFolder::SUMMARY));
-  if (fs::exists(shards[0].folder / OutputFolder::DAILY))
-    merge_table(shards, OutputFolder::DAILY, merged.scenarios, true, out.staged(OutputFolder::DAILY));
-  if (fs::exists(shards[0].folder / OutputFolder::REPORTS)) {
+  merge_table(shards, OutputFolder::SUMMARY, merged.scenarios, false, out.staged(OutputFolder::SUMMARY),
+              stop);
+  if (first.writes(OutputFolder::DAILY))
+    merge_table(shards, OutputFolder::DAILY, merged.scenarios, true, out.staged(OutputFolder::DAILY), stop);
+  if (first.writes(OutputFolder::REPORTS)) {
     fs::create_directory(out.staged(OutputFolder::REPORTS));
     for (const Shard& s : shards)
-      for (const fs::directory_entry& e : fs::directory_iterator(s.folder / OutputFolder::REPORTS))
+      for (const fs::directory_entry& e : fs::directory_iterator(s.folder / OutputFolder::REPORTS)) {
+        if (stop && *stop != 0) throw Interrupted{};
         fs::copy_file(e.path(), out.staged(OutputFolder::REPORTS) / e.path().filename());
+      }
   }
   fs::copy_file(shards[0].folder / first.study_file, out.staged(first.study_file));
   OutFile manifest(out.staged(OutputFolder::MANIFEST));

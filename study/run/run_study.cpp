@@ -163,8 +163,11 @@ void commit_run(OutputFolder& out, const Study& study, const RunOptions& options
   m.scenarios = result.scenarios;
   m.outcomes = result.outcomes;
   m.inputs = checksums;
-  if (options.shard_count > 0)
+  if (options.shard_count > 0) {
     m.shard = Manifest::Shard{options.shard_index, options.shard_count, study.count()};
+    for (const char* name : {OutputFolder::SUMMARY, OutputFolder::DAILY, OutputFolder::REPORTS})
+      if (fs::exists(out.staged(name))) m.outputs[name] = output_digest(out.staged(name));
+  }
   write_file(out.staged(m.study_file), study.text());
   write_file(out.staged(OutputFolder::MANIFEST), m.json());
 

@@ -63,6 +63,16 @@ TEST(Numbers, FieldsWithCommasOrQuotesAreQuoted) {
   EXPECT_EQ(json_string("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 
+// The digest of a million 'a' (the standard's test vector), given in parts
+// that straddle the blocks in every way.
+TEST(Checksum, Sha256InPartsIsTheDigestOfTheWhole) {
+  for (std::size_t part : {1u, 7u, 63u, 64u, 65u, 1000u}) {
+    Sha256 s;
+    for (std::size_t done = 0; done < 1000000; done += part) s.add(std::string(std::min(part, 1000000 - done), 'a'));
+    EXPECT_EQ(s.digest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0") << part;
+  }
+}
+
 // Digests from Python's hashlib, around the block and padding boundaries.
 TEST(Checksum, Sha256OfKnownTexts) {
   EXPECT_EQ(sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");

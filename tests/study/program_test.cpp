@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -89,6 +92,67 @@ TEST(Program, MergeRefusesAnIncompleteOrMixedSetOfShards) {
     EXPECT_NE(r.err.find(message), std::string::npos) << args << ": " << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "m")) << args;
   }
+}
+
+// A damaged shard is refused with what is wrong, whatever the damage: each
+// case damages a fresh copy of shard 1 of 2 and merges it with shard 2.
+TEST(Program, MergeRefusesAShardThatIsNotAsItsRunWroteIt) {
+  TempDir dir;
+  dir.write("mixed.toml", mixed_study());
+  for (const char* run : {"mixed.toml --shard 1/2 -o s1", "mixed.toml --shard 2/2 -o s2"})
+    ASSERT_EQ(study(dir, run).status, 0) << run;
+  auto replace_in = [](const fs::path& file, const std::string& from, const std::string& to) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    std::ofstream(file, std::ios::binary) << text.replace(at, from.size(), to);
+  };
+  struct Damage {
+    const char* what;
+    std::function<void(const fs::path&)> damage;
+    const char* message;
+  };
+  const Damage cases[] = {
+      {"daily.csv removed", [](const fs::path& s) { fs::remove(s / "daily.csv"); }, "daily.csv is missing"},
+      {"reports removed", [](const fs::path& s) { fs::remove_all(s / "reports"); }, "reports/ is missing"},
+      {"a scenario's daily rows removed",
+       [&](const fs::path& s) { replace_in(s / "daily.csv", "\n1,1,", "\n1000001,1,"); },
+       "daily.csv is not as its run wrote it"},
+      {"an edited summary.csv", [&](const fs::path& s) { replace_in(s / "summary.csv", "matured", "stop1"); },
+       "summary.csv is not as its run wrote it"},
+      {"an edited study copy", [&](const fs::path& s) { replace_in(s / "mixed.toml", "SEED = 25", "SEED = 26"); },
+       "mixed.toml is not the study the shard ran"},
+      {"a wrong count in the manifest",
+       [&](const fs::path& s) { replace_in(s / "manifest.json", "\"scenarios\": 30,", "\"scenarios\": 31,"); },
+       "the shards hold 61 scenarios of 60"},
+      {"a link in reports/",
+       [](const fs::path& s) { fs::create_symlink("/etc/hostname", s / "reports" / "99.txt"); },
+       "reports/99.txt is not a regular file"},
+      {"a FIFO as summary.csv",
+       [](const fs::path& s) {
+         fs::remove(s / "summary.csv");
+         mkfifo((s / "summary.csv").c_str(), 0644);
+       },
+       "summary.csv is not a regular file"},
+      {"manifest.json a link to /dev/zero",
+       [](const fs::path& s) {
+         fs::remove(s / "manifest.json");
+         fs::create_symlink("/dev/zero", s / "manifest.json");
+       },
+       "manifest.json is not a manifest of verda-study"},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path() / "d1");
+    fs::copy(dir.path() / "s1", dir.path() / "d1", fs::copy_options::recursive);
+    c.damage(dir.path() / "d1");
+    const Result r = shell(dir, quoted(VERDA_STUDY) + " merge d1 s2 --output m");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "m"));
+  }
+  EXPECT_EQ(shell(dir, quoted(VERDA_STUDY) + " merge s1 s2 --output m").status, 0);
 }
 
 struct Bad {
