@@ -272,24 +272,126 @@ Study Study::read(const fs::path& file) {
     throw StudyError(file.string() + ": the study file is larger than 16 MB");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw StudyError(file.string() + ": cannot open the study file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw StudyError(file.string() + ": cannot read the study file");
-  return parse(text.str(), file);
+  // Read into one string of its own, which the study keeps (a copy more of a
+  // large file would double what reading it takes).
+  std::string text(static_cast<std::size_t>(fs::file_size(file, ec)), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad() || in.gcount() != static_cast<std::streamsize>(text.size()))
+    throw StudyError(file.string() + ": cannot read the study file");
+  return parse(std::move(text), file);
 }
 
-Study Study::parse(const std::string& text, const fs::path& file) {
+namespace {
+
+// A [[scenario]] table of the study file, with its subtables: the text of
+// its lines and the line it starts on.
+struct Chunk {
+  int line = 0;
+  std::string_view text;  // of the file's text
+};
+
+// The header of a table at the start of a line ("[defaults]", "[[scenario]]",
+// "[scenario.x]"): its name without blanks, and whether it is an array's.
+std::optional<std::pair<std::string, bool>> header(std::string_view line) {
+  const std::size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos || line[b] != '[') return std::nullopt;
+  const bool array = line.size() > b + 1 && line[b + 1] == '[';
+  const std::size_t end = line.find(']', b);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string name;
+  for (char c : line.substr(b + (array ? 2 : 1), end - b - (array ? 2 : 1)))
+    if (c != ' ' && c != '\t' && c != '"') name += c;
+  return std::make_pair(name, array);
+}
+
+// Takes the [[scenario]] tables out of a study file's text, leaving their
+// line ends so that every other line keeps its number. Each is read on its
+// own: a study of many scenarios with long irrigation schedules is never a
+// TOML tree as a whole (whose nodes take some forty times the bytes of the
+// text). Tracks strings, comments and brackets, so that a line of a value
+// that begins with "[" is no header.
+std::vector<Chunk> take_scenarios(std::string_view text, std::string& rest) {
+  std::vector<Chunk> chunks;
+  int depth = 0, line = 1;
+  enum { plain, basic, literal } multi = plain;  // a multi-line string open
+  bool in_scenario = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view l = text.substr(at, end - at);
+    if (depth == 0 && multi == plain)
+      if (const auto h = header(l)) {
+        if (h->first == "scenario" && h->second) {
+          in_scenario = true;
+          chunks.push_back({line, text.substr(at, 0)});
+        } else if (h->first.rfind("scenario.", 0) != 0) {
+          in_scenario = false;
+        }
+      }
+    // Brackets and strings of the line.
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      const char c = l[i];
+      if (multi != plain) {
+        const char q = multi == basic ? '"' : '\'';
+        if (multi == basic && c == '\\') ++i;
+        else if (l.substr(i, 3) == std::string(3, q)) multi = plain, i += 2;
+        continue;
+      }
+      if (c == '#') break;
+      if (c == '"' || c == '\'') {
+        if (l.substr(i, 3) == std::string(3, c)) {
+          multi = c == '"' ? basic : literal;
+          i += 2;
+          continue;
+        }
+        for (++i; i < l.size() && l[i] != c && l[i] != '\n'; ++i)
+          if (c == '"' && l[i] == '\\') ++i;
+        continue;
+      }
+      if (depth == 0 && (c == '[' || c == ']') && header(l)) continue;  // a header's own brackets
+      if (c == '[' || c == '{') ++depth;
+      if ((c == ']' || c == '}') && depth > 0) --depth;
+    }
+    if (in_scenario) {
+      chunks.back().text = text.substr(chunks.back().text.data() - text.data(),
+                                       end - static_cast<std::size_t>(chunks.back().text.data() - text.data()));
+      if (l.back() == '\n') rest += '\n';
+    } else {
+      rest.append(l);
+    }
+    at = end;
+    ++line;
+  }
+  return chunks;
+}
+
+// `e` of a text that starts on line `line` of the file.
+StudyError moved(const StudyError& e, int line) {
+  if (e.at.line == 0) return e;
+  return StudyError(e.file, Position{e.at.line + line - 1, e.at.column}, e.detail);
+}
+
+}  // namespace
+
+Study Study::parse(std::string text, const fs::path& file) {
   Study s;
   s.file_ = file;
-  s.text_ = text;
+  s.text_ = std::move(text);
   const Reader r(file);
-  toml::table root;
-  try {
-    root = toml::parse(text, file.string());
-  } catch (const toml::parse_error& e) {
-    const auto& b = e.source().begin;
-    r.fail({static_cast<int>(b.line), static_cast<int>(b.column)}, std::string(e.description()));
-  }
+  const auto parsed = [&](std::string_view part, int line) {
+    try {
+      return toml::parse(part, file.string());
+    } catch (const toml::parse_error& e) {
+      const auto& b = e.source().begin;
+      throw moved(StudyError(file, {static_cast<int>(b.line), static_cast<int>(b.column)},
+                             std::string(e.description())),
+                  line);
+    }
+  };
+  std::string main;  // the file's text without its [[scenario]] tables
+  const std::vector<Chunk> chunks = take_scenarios(s.text_, main);
+  const toml::table root = parsed(main, 1);
   const toml::table* defaults = nullptr;
   const toml::array* scenarios = nullptr;
   const toml::table* vary = nullptr;
@@ -319,6 +421,21 @@ Study Study::parse(const std::string& text, const fs::path& file) {
   if (scenarios)
     for (const toml::node& t : *scenarios)
       s.scenarios_.push_back({r.values(*t.as_table(), " in [[scenario]]"), position_of(t)});
+  if (scenarios && !chunks.empty()) r.fail(position_of(*scenarios), "scenario is given twice");
+  for (const Chunk& c : chunks) {
+    // Read on its own, its positions counted from its first line.
+    try {
+      const toml::table t = parsed(c.text, 1);
+      const toml::array* tables = t["scenario"].as_array();
+      Entry e{r.values(*tables->get(0)->as_table(), " in [[scenario]]"), position_of(*tables->get(0))};
+      e.at.line += c.line - 1;
+      for (std::optional<Value>& v : e.values)
+        if (v && v->at.line > 0) v->at.line += c.line - 1;
+      s.scenarios_.push_back(std::move(e));
+    } catch (const StudyError& e) {
+      throw moved(e, c.line);
+    }
+  }
   if (s.scenarios_.empty()) s.scenarios_.push_back({{}, defaults ? position_of(*defaults) : Position{}});
   if (vary) {
     for (auto [k, n] : Reader::in_file_order(*vary)) {

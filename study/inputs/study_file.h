@@ -80,7 +80,7 @@ class Study {
   static Study read(const std::filesystem::path& file);
   // The same from the text of a file (`file` names it in messages and fixes
   // the folder that the study's paths are relative to).
-  static Study parse(const std::string& text, const std::filesystem::path& file);
+  static Study parse(std::string text, const std::filesystem::path& file);
 
   const std::filesystem::path& file() const { return file_; }
   std::filesystem::path folder() const;  // the folder the study's paths are relative to

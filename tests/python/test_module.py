@@ -15,7 +15,7 @@ import pandas as pd
 import pytest
 
 import verda
-from conftest import assert_same_folder, python_env, run_cli, write_study
+from conftest import VERDA_STUDY, assert_same_folder, python_env, run_cli, write_study
 from studies import CASE_OUTCOMES, CASES, SALINITY, large
 
 
@@ -301,3 +301,18 @@ def test_ctrl_c_ends_a_long_run_promptly(data_copy):
         verda.run_study(study, jobs=2, daily=False, reports=False)
     timer.cancel()
     assert time.perf_counter() - start < 3
+
+
+def test_a_study_takes_less_than_ten_times_its_size_in_memory(data_copy):
+    # 4,000 scenarios of 160 applications each: a file of some 6 MB.
+    apps = ", ".join(f"[{d}, {1 + d % 4}, {1 + d % 2}]" for d in range(1, 161))
+    study = write_study(data_copy, "schedules.toml", SALINITY.split("[[scenario]]")[0]
+                        + "".join(f"[[scenario]]\nname = \"s{i}\"\nirrigation = [{apps}]\n"
+                                  for i in range(4000)))
+    size = os.path.getsize(study)
+    probe = ("import resource, subprocess, sys; "
+             "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True); "
+             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+    p = subprocess.run([sys.executable, "-c", probe, VERDA_STUDY, str(study), "--list"],
+                       capture_output=True, text=True, check=True)
+    assert int(p.stdout) * 1024 < 10 * size

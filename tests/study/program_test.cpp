@@ -181,6 +181,10 @@ std::vector<Bad> bad_studies() {
        "bad.toml:23:8: SEED must be a number, not a text"},
       {"value out of range", d + "[[scenario]]\nname = \"x\"\nMORT = 1.5\n", "",
        "bad.toml:24:8: scenario 1 (x): MORT must lie within 0 to 1, not 1.5"},
+      {"value out of range in a later scenario, after a schedule over many lines",
+       d + "[[scenario]]\nirrigation = [\n[20, 6, 1.2], # \"[x]\"\n[32, 6, 1.2]\n]\n"
+           "[[scenario]]\nname = 'y'\nMORT = 1.5\n", "",
+       "bad.toml:29:8: scenario 2 (y): MORT must lie within 0 to 1, not 1.5"},
       {"planting day beyond the weather year", d + "[vary]\nPLANTDAY = [100, 366]\n", "",
        "bad.toml:23:18: scenario 2 (PLANTDAY=366): PLANTDAY must lie within 1 to 365, not 366"},
       {"an EC of [vary] out of range", d + "[vary]\nECw = [1, 2000]\n", "",
