@@ -8,12 +8,14 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "study/output/merge.h"
 #include "study/output/version.h"
 #include "study/run/run_study.h"
@@ -41,6 +43,15 @@ void catch_signals() {
   std::signal(signal, SIG_DFL);
   std::raise(signal);
   std::_Exit(128 + signal);
+}
+
+// Standard output may be a full disk or a closed pipe: what was to be
+// printed did not arrive, so the program fails as the others of the suite do.
+int written(int status) {
+  std::cout.flush();
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout) return status;
+  std::fprintf(stderr, "verda-study: %s: standard output\n", con::write_fault(errno).c_str());
+  return 1;
 }
 
 int usage_error(const std::string& what) {
@@ -81,9 +92,9 @@ int run(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return written(app.exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return written(app.exit(e));
   } catch (const CLI::ParseError& e) {
     return usage_error(std::string(e.what()) + " (see --help)");
   }
@@ -104,9 +115,8 @@ int run(int argc, char** argv) {
     const study::Study s = study::Study::read(file);
     if (list) {
       const bool complete = study::list_study(s, options, std::cout, &stop_signal);
-      std::cout.flush();
       if (!complete) die_of(stop_signal);
-      return std::cout ? 0 : 1;
+      return written(0);
     }
     const study::RunResult r = study::run_study(s, options, study::folder_command(s, options), &stop_signal);
     for (const std::string& note : r.notes) std::fprintf(stderr, "verda-study: %s\n", note.c_str());
@@ -134,7 +144,7 @@ int merge(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return written(app.exit(e));
   } catch (const CLI::ParseError& e) {
     return usage_error(std::string("merge: ") + e.what() + " (see merge --help)");
   }

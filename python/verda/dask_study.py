@@ -7,7 +7,8 @@ The study file and every input file it names are read here; the workers of
 the cluster get them with their tasks and need no shared file system, only
 the verda package. Exit status as verda-study's: 0 when every scenario ran,
 1 when one or more could not run or the folder could not be written, 2 for
-an error of the study file or of the command line.
+an error of the study file or of the command line (a scheduler that cannot
+be reached too).
 """
 
 import argparse
@@ -44,7 +45,13 @@ def main(argv=None):
         print(f"{PROGRAM}: {e}", file=sys.stderr)
         return 2
     try:
-        with distributed.Client(args.scheduler, timeout=30) as client:
+        client = distributed.Client(args.scheduler, timeout=30)
+    except Exception as e:  # whatever the address or the connection, nothing ran
+        fault = " ".join(str(e).split()) or type(e).__name__
+        print(f"{PROGRAM}: scheduler {args.scheduler}: {fault}", file=sys.stderr)
+        return 2
+    try:
+        with client:
             result = verda.run_study(study, client=client, daily=not args.no_daily,
                                      reports=not args.no_reports)
         folder = result.write_outputs(args.output)

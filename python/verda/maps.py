@@ -45,7 +45,7 @@ def study_box(folder):
         try:
             with open(os.path.join(folder, entry), "rb") as f:
                 weather = tomllib.load(f).get("defaults", {}).get("weather", {})
-        except (OSError, tomllib.TOMLDecodeError):
+        except (OSError, ValueError):   # unreadable, not UTF-8, not TOML
             continue
         box = weather.get("box") if isinstance(weather, dict) else None
         if isinstance(box, list) and len(box) == 4:

@@ -17,6 +17,7 @@ differ by dash pattern and marker as well as by colour.
 
 import argparse
 import html
+import json
 import math
 import os
 import sys
@@ -96,22 +97,131 @@ class PlotError(Exception):
     """An output folder that cannot be drawn."""
 
 
+class FolderError(PlotError):
+    """A folder that is not a whole output folder of verda-study: a run that
+    did not finish, a file cut short or edited by hand (exit status 2)."""
+
+
 # ---- Reading the output folder ------------------------------------------------
+
+MANIFEST = "manifest.json"
+# A manifest is a page of JSON; anything far larger is not one.
+MAX_MANIFEST_BYTES = 16 << 20
+# The columns the pictures and the page read, and those of them that hold
+# numbers (empty in the row of a scenario that could not run).
+SUMMARY_COLUMNS = ["scenario", "name", "site", "crop", "PSOPT", "outcome", "message", "SSO", "TDM"]
+SUMMARY_NUMBERS = ["PSOPT", "SSO", "TDM"]
+DAILY_COLUMNS = ["scenario", "CROPDAY", "LAI", "SLEAF", "SROOT", "SSTEM", "SSO", "TDM",
+                 "CFWATER", "ECsw", "PSI", "ZT", "PREC", "IRR"]
+
 
 def read_output(folder):
     """The summary and daily tables (daily is None when not written), the
-    study's title and the varied keys."""
-    summary_path = os.path.join(folder, "summary.csv")
-    if not os.path.isfile(summary_path):
-        raise PlotError(f"no summary.csv: {summary_path}")
+    study's title and the varied keys; FolderError when the folder is not a
+    whole output folder."""
+    manifest = read_manifest(folder)
+    has_daily = "--no-daily" not in manifest["command"]
+    summary_path = _whole_file(folder, "summary.csv")
+    daily_path = _whole_file(folder, "daily.csv") if has_daily else None
     # Texts stay texts: an empty message is "", not a missing number.
     # The table shows the file's own texts; the pictures take numbers, where
     # an empty cell (a scenario that could not run) is a missing number.
-    text = pd.read_csv(summary_path, dtype=str, keep_default_na=False)
+    text = _read_csv(summary_path, dtype=str, keep_default_na=False)
+    _check_columns(summary_path, text, SUMMARY_COLUMNS)
+    if len(text) != manifest["scenarios"]:
+        raise FolderError(f"{summary_path} has {len(text)} rows, but the manifest counts "
+                          f"{manifest['scenarios']} scenarios")
+    _check_numbers(summary_path, text, ["scenario"], whole=True)
+    _check_numbers(summary_path, text, SUMMARY_NUMBERS)
     summary = text.apply(_numbers_or_texts)
-    daily_path = os.path.join(folder, "daily.csv")
-    daily = pd.read_csv(daily_path) if os.path.isfile(daily_path) else None
+    daily = None
+    if daily_path:
+        daily = _read_csv(daily_path)
+        _check_columns(daily_path, daily, DAILY_COLUMNS)
+        _check_numbers(daily_path, daily, ["scenario", "CROPDAY"], whole=True)
+        _check_numbers(daily_path, daily, DAILY_COLUMNS[2:])
     return summary, text, daily, study_title(folder), varied_keys(summary)
+
+
+def read_manifest(folder):
+    """The manifest of a folder verda-study wrote; FolderError for any other
+    folder (a killed run's staging folder has none)."""
+    name = os.path.basename(os.path.abspath(folder))
+    if not os.path.isdir(folder):
+        raise FolderError(f"{folder} is not a folder")
+    if name.startswith(".") and ".verda-study-" in name:
+        raise FolderError(f"{folder} is the working folder of a verda-study run that did not "
+                          "finish: plot the study's output folder")
+    path = os.path.join(folder, MANIFEST)
+    if not os.path.isfile(path):
+        raise FolderError(f"{folder} holds no {MANIFEST}: it is not an output folder of "
+                          "verda-study, or its run did not finish")
+    not_ours = FolderError(f"{path}: not a manifest of verda-study")
+    with open(path, "rb") as f:
+        data = f.read(MAX_MANIFEST_BYTES + 1)
+    try:
+        manifest = json.loads(data.decode("utf-8")) if len(data) <= MAX_MANIFEST_BYTES else None
+    except (ValueError, RecursionError):   # not UTF-8, not JSON, nested without end
+        raise not_ours from None
+    if not (isinstance(manifest, dict) and manifest.get("program") == "verda-study"
+            and isinstance(manifest.get("command"), list)
+            and all(isinstance(c, str) for c in manifest["command"])
+            and type(manifest.get("scenarios")) is int):
+        raise not_ours
+    return manifest
+
+
+def _whole_file(folder, name):
+    """The path of a file the manifest implies, there and ending with its
+    last line's end."""
+    path = os.path.join(folder, name)
+    if not os.path.isfile(path):
+        raise FolderError(f"{path} is missing")
+    with open(path, "rb") as f:
+        if f.seek(0, os.SEEK_END) == 0:
+            raise FolderError(f"{path} is empty")
+        f.seek(-1, os.SEEK_END)
+        if f.read(1) != b"\n":
+            raise FolderError(f"{path} ends in the middle of a line: it is cut short")
+    return path
+
+
+def _read_csv(path, **options):
+    try:
+        return pd.read_csv(path, **options)
+    except UnicodeDecodeError:
+        raise FolderError(f"{path} is not UTF-8 text") from None
+    except pd.errors.EmptyDataError:
+        raise FolderError(f"{path} has no header line") from None
+    except pd.errors.ParserError as e:
+        raise FolderError(f"{path}: {' '.join(str(e).split())}") from None
+
+
+def _check_columns(path, table, columns):
+    missing = [c for c in columns if c not in table.columns]
+    if missing:
+        raise FolderError(f"{path} lacks the column{'s' if len(missing) > 1 else ''} "
+                          f"{', '.join(missing)}")
+
+
+def _check_numbers(path, table, columns, whole=False):
+    """Every cell of the columns a number (or empty); `whole`: a whole number,
+    never empty."""
+    for column in columns:
+        kind = table[column].dtype
+        if pd.api.types.is_integer_dtype(kind) or (pd.api.types.is_numeric_dtype(kind) and not whole):
+            continue
+        cells = table[column].replace("", np.nan)
+        numbers = pd.to_numeric(cells, errors="coerce")
+        bad = numbers.isna() & cells.notna()
+        if whole:
+            bad |= numbers.isna() | (numbers % 1 != 0)
+        if bad.any():
+            row = int(np.flatnonzero(bad.to_numpy())[0])
+            cell = str(table[column].iloc[row])
+            cell = cell if len(cell) <= 40 else cell[:40] + "..."
+            raise FolderError(f"{path}: {column} of row {row + 1} is \"{cell}\", not a "
+                              f"{'whole ' if whole else ''}number")
 
 
 def _numbers_or_texts(column):
@@ -130,7 +240,7 @@ def study_title(folder):
             try:
                 with open(os.path.join(folder, entry), "rb") as f:
                     title = tomllib.load(f).get("title")
-            except (OSError, tomllib.TOMLDecodeError):
+            except (OSError, ValueError):   # unreadable, not UTF-8, not TOML
                 continue
             if isinstance(title, str) and title:
                 return title
@@ -588,6 +698,9 @@ def main(argv=None):
     args = parser.parse_args(argv)
     try:
         index = plot_folder(args.folder, args.scenario)
+    except FolderError as e:
+        print(f"verda-plot: {e}", file=sys.stderr)
+        return 2
     except (PlotError, OSError, KeyError, pd.errors.ParserError) as e:
         print(f"verda-plot: {e}", file=sys.stderr)
         return 1

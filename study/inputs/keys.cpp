@@ -68,10 +68,11 @@ std::optional<Key> find_key(std::string_view name) {
 }
 
 // Case does not count; up to two edits do.
-std::optional<Key> near_key(std::string_view name) {
+std::optional<Key> near_key(std::string_view name, Key excluded) {
   std::optional<Key> best;
   std::size_t best_distance = 3;
   for (const KeyInfo& k : KEYS) {
+    if (k.key == excluded) continue;
     const std::size_t d = distance(lower(name), lower(k.name));
     if (d < best_distance) {
       best_distance = d;

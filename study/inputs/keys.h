@@ -45,8 +45,9 @@ struct KeyInfo {
 
 const KeyInfo& info(Key key);
 std::optional<Key> find_key(std::string_view name);
-// The key whose name is closest to `name` (a typing slip), if any is close.
-std::optional<Key> near_key(std::string_view name);
+// The key whose name is closest to `name` (a typing slip), if any is close;
+// never `excluded`, the key that cannot be given where `name` stands.
+std::optional<Key> near_key(std::string_view name, Key excluded);
 const char* name_of(Key key);
 
 // Line and column (from 1) of a value in the study file; 0 when it has none.

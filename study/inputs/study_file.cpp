@@ -1,6 +1,7 @@
 #include "study/inputs/study_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -27,6 +28,21 @@ std::string too_many(long double count) {
   std::snprintf(n, sizeof n, count < 1e18L ? "%.0Lf" : "%.3Le", count);
   return "the study has " + std::string(n) + " scenarios; one study runs at most " +
          std::to_string(MAX_SCENARIOS) + " (split it into several, or vary fewer values)";
+}
+
+// Why `name` cannot be a folder's name: empty, or holding a control
+// character (a NUL would cut it short); "" when it can.
+std::string folder_name_fault(const std::string& name) {
+  if (name.empty()) return "is an empty text: give a folder name";
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7f) {
+      char u[8];
+      std::snprintf(u, sizeof u, "U+%04X", code);
+      return "holds the control character " + std::string(u) + ": give a folder name without one";
+    }
+  }
+  return "";
 }
 
 Position position_of(const toml::node& n) {
@@ -213,14 +229,23 @@ class Reader {
   }
 
   // Record numbers, held in single precision as METDAILY holds the typed
-  // one; each once.
+  // one; each once. A float holds every whole number up to 2^24 exactly, and
+  // no other whole number can be told from its neighbours.
   std::vector<float> stations_of(const toml::node& n) const {
+    constexpr double MAX_RNO = 1 << 24;
     const toml::array* list = n.as_array();
     if (!list) fail(position_of(n), "stations must be a list of record numbers");
     if (list->empty()) fail(position_of(n), "stations is an empty list");
     std::vector<float> numbers;
     for (const toml::node& e : *list) {
-      const float RNO = static_cast<float>(number(e, "a station's record number"));
+      const double d = number(e, "a station's record number");
+      if (!(d >= 1 && d <= MAX_RNO && d == std::floor(d))) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", d);
+        fail(position_of(e), "a station's record number must be a whole number within 1 to "
+                             "16777216, not " + std::string(text));
+      }
+      const float RNO = static_cast<float>(d);
       if (std::find(numbers.begin(), numbers.end(), RNO) != numbers.end())
         fail(position_of(e), "station " + number_text(RNO) + " is listed twice");
       numbers.push_back(RNO);
@@ -228,9 +253,11 @@ class Reader {
     return numbers;
   }
 
-  [[noreturn]] void unknown(const toml::key& k, const std::string& where) const {
+  // `excluded`: the key that cannot be given there, never suggested.
+  [[noreturn]] void unknown(const toml::key& k, const std::string& where, Key excluded) const {
     std::string what = "unknown key \"" + std::string(k.str()) + "\"" + where;
-    if (auto near = near_key(k.str())) what += " (did you mean " + std::string(name_of(*near)) + "?)";
+    if (auto near = near_key(k.str(), excluded))
+      what += " (did you mean " + std::string(name_of(*near)) + "?)";
     fail(position_of(k), what);
   }
 
@@ -248,7 +275,10 @@ class Reader {
         continue;
       }
       const std::optional<Key> key = find_key(k->str());
-      if (!key || *key == Key::ECw) unknown(*k, where);
+      if (key == Key::ECw)
+        fail(position_of(*k), "ECw cannot be given" + where + ": it is varied under [vary], where "
+                              "it sets the EC of every application of irrigation");
+      if (!key) unknown(*k, where, Key::ECw);
       at(values, *key) = value(*key, *n);
     }
     return values;
@@ -403,6 +433,8 @@ Study Study::parse(std::string text, const fs::path& file) {
     } else if (key == "output") {
       if (!n->is_string()) r.fail(position_of(*n), "output must be a folder name in double quotes");
       s.output_ = r.value(Key::name, *n);  // a text value with its position
+      if (const std::string fault = folder_name_fault(s.output_->text); !fault.empty())
+        r.fail(s.output_->at, "output " + fault);
     } else if (key == "defaults") {
       if (!(defaults = n->as_table())) r.fail(position_of(*n), "defaults must be a table: [defaults]");
     } else if (key == "scenario") {
@@ -440,7 +472,10 @@ Study Study::parse(std::string text, const fs::path& file) {
   if (vary) {
     for (auto [k, n] : Reader::in_file_order(*vary)) {
       const std::optional<Key> key = find_key(k->str());
-      if (!key || *key == Key::name) r.unknown(*k, " in [vary]");
+      if (key == Key::name)
+        r.fail(position_of(*k), "name cannot be varied: each [[scenario]] has its name, to which "
+                                "the varied values are added");
+      if (!key) r.unknown(*k, " in [vary]", Key::name);
       const toml::array* list = n->as_array();
       if (!list) r.fail(position_of(*n), std::string(k->str()) + " under [vary] must be a list of values");
       if (list->empty()) r.fail(position_of(*n), std::string(k->str()) + " under [vary] is an empty list");

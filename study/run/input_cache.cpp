@@ -1,5 +1,6 @@
 #include "study/run/input_cache.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -105,6 +106,28 @@ InputCache::Records& InputCache::records(const Scenario& s, Key file_key, int li
   }
 }
 
+namespace {
+
+// "1 SPRING WHEAT; 2 WINTER WHEAT; ...": the first ten records of a file (a
+// file may hold a great many), each name cut to a screen line's width.
+std::string first_names(const std::vector<std::string>& names) {
+  constexpr std::size_t SHOWN = 10, NAME_WIDTH = 80;
+  const std::size_t count = names.size() - 1;  // names[0] is unused
+  std::string list;
+  for (std::size_t k = 1; k <= std::min(count, SHOWN); ++k) {
+    const std::string& name = names[k];
+    std::size_t cut = std::min(name.size(), NAME_WIDTH);
+    while (cut < name.size() && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+      --cut;  // not inside a UTF-8 character
+    list += (k > 1 ? "; " : "") + std::to_string(k) + " " + name.substr(0, cut) +
+            (cut < name.size() ? "..." : "");
+  }
+  if (count > SHOWN) list += "; and " + std::to_string(count - SHOWN) + " more";
+  return list;
+}
+
+}  // namespace
+
 // The record a crop or soil key names: its number, or the one record whose
 // name it is (case aside).
 int InputCache::record_number(const Scenario& s, Key key, const Records& file, const char* what) const {
@@ -130,13 +153,9 @@ int InputCache::record_number(const Scenario& s, Key key, const Records& file, c
                                    shown(v) + ": give its number");
       found = k;
     }
-  if (!found) {
-    std::string names;
-    for (int k = 1; k <= count; ++k)
-      names += (k > 1 ? "; " : "") + std::to_string(k) + " " + file.names[static_cast<std::size_t>(k)];
+  if (!found)
     fail(s, key, "no record of the " + std::string(what) + " file is named " + shown(v) + " (" +
-                     names + ")");
-  }
+                     first_names(file.names) + ")");
   return found;
 }
 

@@ -185,7 +185,8 @@ bool list_study(const Study& study, const RunOptions& options, std::ostream& out
     if (static_cast<Key>(k) != Key::ECw) line += std::string(",") + name_of(static_cast<Key>(k));
   out << line << '\n';
   const Selection selection = select(study, options);
-  for (std::int64_t i = 0; i < selection.count; ++i) {
+  // A failed write (a full disk) ends the list; the caller reports it.
+  for (std::int64_t i = 0; i < selection.count && out; ++i) {
     const Scenario s = study.scenario(selection.id(i));
     line = std::to_string(s.id) + ",";
     append_field(line, s.name);

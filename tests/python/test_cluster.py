@@ -79,6 +79,17 @@ def test_verda_study_dask_refuses_a_bad_study(tmp_path, cluster):
     assert p.stderr == cli.stderr.replace("verda-study:", "verda-study-dask:", 1)
 
 
+@pytest.mark.parametrize("address", ["nonsense", "nonsense://host:8786", "tcp://host:port", ""])
+def test_verda_study_dask_names_a_bad_scheduler(data_copy, address):
+    study_file = write_study(data_copy, "scheduler.toml", CASES)
+    p = subprocess.run([os.path.join(PYTHON_DIR, "verda-study-dask"), str(study_file),
+                        "--scheduler", address], capture_output=True, text=True, env=python_env(),
+                       timeout=300)
+    assert p.returncode == 2 and p.stdout == ""
+    assert p.stderr.startswith(f"verda-study-dask: scheduler {address}: ")
+    assert p.stderr.count("\n") == 1, p.stderr
+
+
 def test_a_worker_killed_while_it_runs_parts(study_and_cli, tmp_path):
     base, studies = study_and_cli
     with local_cluster(WORKERS, THREADS, env=python_env()) as c, \

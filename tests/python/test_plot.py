@@ -1,5 +1,6 @@
 """verda-plot: the pictures of a study and the page that shows them."""
 
+import json
 import os
 import re
 import shutil
@@ -179,10 +180,105 @@ def test_unknown_scenario_is_refused(salinity_output):
 def test_without_daily_rows(salinity_output, tmp_path):
     folder = tmp_path / "out"
     shutil.copytree(salinity_output, folder, ignore=shutil.ignore_patterns("daily.csv", "plots"))
+    # As a run with --no-daily writes it.
+    manifest = json.loads((folder / "manifest.json").read_text())
+    manifest["command"].append("--no-daily")
+    (folder / "manifest.json").write_text(json.dumps(manifest))
     index = plot.plot_folder(str(folder))
     page = open(index).read()
     assert "without daily rows" in page
     assert not any(name.startswith("season-") for name in os.listdir(folder / "plots"))
+
+
+# ---- Folders that are not a whole output of verda-study ---------------------------
+
+def _edit(name, change):
+    """A damage: `change` applied to the bytes of the folder's file `name`."""
+    def damage(folder):
+        path = folder / name
+        path.write_bytes(change(path.read_bytes()))
+    return damage
+
+
+def _remove(name):
+    return lambda folder: os.remove(folder / name)
+
+
+def _replace_line(k, change):
+    """Line k (from 0) of a text changed."""
+    def edit(data):
+        lines = data.split(b"\n")
+        lines[k] = change(lines[k])
+        return b"\n".join(lines)
+    return edit
+
+
+def _without_last_row(data):
+    return data[:data.rstrip(b"\n").rindex(b"\n") + 1]
+
+
+# The salinity study has 2 scenarios x 4 ECw x 3 planting days = 24.
+DAMAGED = [
+    ("no manifest", _remove("manifest.json"),
+     "{f} holds no manifest.json: it is not an output folder of verda-study, or its run did "
+     "not finish"),
+    ("another program's manifest", _edit("manifest.json", lambda _: b'{"program": "other"}'),
+     "{f}/manifest.json: not a manifest of verda-study"),
+    ("a manifest that is not UTF-8", _edit("manifest.json", lambda d: b"\xff" + d),
+     "{f}/manifest.json: not a manifest of verda-study"),
+    ("a manifest nested without end", _edit("manifest.json", lambda _: b"[" * 100000),
+     "{f}/manifest.json: not a manifest of verda-study"),
+    ("a manifest without its count", _edit("manifest.json", lambda d: d.replace(
+        b'"scenarios": 24', b'"scenarios": "24"')),
+     "{f}/manifest.json: not a manifest of verda-study"),
+    ("no summary.csv", _remove("summary.csv"), "{f}/summary.csv is missing"),
+    ("no daily.csv, but run without --no-daily", _remove("daily.csv"), "{f}/daily.csv is missing"),
+    ("an empty summary.csv", _edit("summary.csv", lambda _: b""), "{f}/summary.csv is empty"),
+    ("a summary.csv of one line end", _edit("summary.csv", lambda _: b"\n"),
+     "{f}/summary.csv has no header line"),
+    ("a missing column", _edit("summary.csv", _replace_line(0, lambda h: h.replace(
+        b"outcome", b"result"))), "{f}/summary.csv lacks the column outcome"),
+    ("a scenario id that is not a number", _edit("summary.csv", _replace_line(
+        1, lambda r: b"x" + r[r.index(b","):])),
+     '{f}/summary.csv: scenario of row 1 is "x", not a whole number'),
+    ("a fraction for a scenario id", _edit("summary.csv", _replace_line(
+        2, lambda r: b"2.5" + r[r.index(b","):])),
+     '{f}/summary.csv: scenario of row 2 is "2.5", not a whole number'),
+    ("bytes that are not UTF-8", _edit("summary.csv", lambda d: d.replace(
+        b"rainfed", b"rain\xe9fed", 1)), "{f}/summary.csv is not UTF-8 text"),
+    ("a row removed", _edit("summary.csv", _without_last_row),
+     "{f}/summary.csv has 23 rows, but the manifest counts 24 scenarios"),
+    ("daily.csv cut in the middle of a line", _edit("daily.csv", lambda d: d[:-5]),
+     "{f}/daily.csv ends in the middle of a line: it is cut short"),
+    ("a text in daily.csv's scenario", _edit("daily.csv", _replace_line(
+        1, lambda r: b"one" + r[r.index(b","):])),
+     '{f}/daily.csv: scenario of row 1 is "one", not a whole number'),
+]
+
+
+@pytest.mark.parametrize("damage,message", [c[1:] for c in DAMAGED], ids=[c[0] for c in DAMAGED])
+def test_a_damaged_folder_is_named_in_one_line(salinity_output, tmp_path, capsys, damage, message):
+    folder = tmp_path / "out"
+    shutil.copytree(salinity_output, folder, ignore=shutil.ignore_patterns("plots"))
+    damage(folder)
+    assert plot.main([str(folder)]) == 2
+    out, err = capsys.readouterr()
+    assert (out, err) == ("", f"verda-plot: {message.format(f=folder)}\n")
+    assert not (folder / "plots").exists()
+
+
+def test_a_killed_runs_staging_folder_and_no_folder(salinity_output, tmp_path):
+    # A run killed before its commit leaves its files in the staging folder
+    # beside the output folder, without a manifest.
+    staging = tmp_path / ".out.verda-study-Zq81bx"
+    shutil.copytree(salinity_output, staging, ignore=shutil.ignore_patterns("plots", "manifest.json"))
+    cases = [(staging, f"{staging} is the working folder of a verda-study run that did not "
+                       "finish: plot the study's output folder"),
+             (tmp_path / "nowhere", f"{tmp_path / 'nowhere'} is not a folder")]
+    for folder, message in cases:
+        p = subprocess.run([PLOT, str(folder)], capture_output=True, text=True, env=python_env(),
+                           timeout=600)
+        assert (p.returncode, p.stdout, p.stderr) == (2, "", f"verda-plot: {message}\n")
 
 
 # ---- The page in a browser ------------------------------------------------------

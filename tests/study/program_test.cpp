@@ -160,7 +160,27 @@ struct Bad {
   std::string study;     // the whole file
   std::string args;      // after the file name
   std::string message;   // part of standard error
+  std::vector<std::pair<std::string, std::string>> files = {};  // beside the study file
 };
+
+// A crop file of `n` records, each the first of CROPS.DAT (ten lines),
+// under `name`.
+std::string spring_wheat_records(int n, const std::string& name = "SPRING WHEAT") {
+  std::ifstream in(DATA + "/CROPS.DAT");
+  std::string record, line;
+  std::getline(in, line);
+  record = "\"" + name + "\"\n";
+  for (int i = 1; i < 10 && std::getline(in, line); ++i) record += line + "\n";
+  std::string file;
+  for (int i = 0; i < n; ++i) file += record;
+  return file;
+}
+
+std::string spring_wheat_names() {
+  std::string names;
+  for (int k = 1; k <= 10; ++k) names += (k > 1 ? "; " : "") + std::to_string(k) + " SPRING WHEAT";
+  return names;
+}
 
 // [vary] with `keys` keys of 100 values each.
 std::string hundred_each(int keys) {
@@ -199,7 +219,37 @@ std::vector<Bad> bad_studies() {
        "bad.toml:23:13: scenario 1: crop_file: File not found: NOCROPS.DAT"},
       {"a crop name not on file", d + "[[scenario]]\ncrop = \"Maize, mid-season\"\n", "",
        "bad.toml:23:8: scenario 1: crop: no record of the crop file is named \"Maize, mid-season\" "
-       "(1 SPRING WHEAT; 2 WINTER WHEAT"},
+       "(1 SPRING WHEAT; 2 WINTER WHEAT; 3 WINTER BARLEY; 4 RICE, IRRIGATED LOWLAND; "
+       "5 MAIZE, GRAIN (MID-SEASON); 6 MAIZE, EARLY (COOL TEMPERATE); 7 SORGHUM, GRAIN; "
+       "8 POTATO; 9 SUGAR BEET; 10 SOYBEAN; and 7 more)\n"},
+      {"a crop name not on a file of 2000 records",
+       d + "[[scenario]]\ncrop_file = \"BIG.DAT\"\ncrop = \"Maize\"\n", "",
+       "bad.toml:24:8: scenario 1: crop: no record of the crop file is named \"Maize\" (" +
+           spring_wheat_names() + "; and 1990 more)\n",
+       {{"BIG.DAT", spring_wheat_records(2000)}}},
+      // A name is cut to 80 bytes, here before an e acute, whose two bytes
+      // are the 80th and the 81st.
+      {"a crop name not on a file of a long name",
+       d + "[[scenario]]\ncrop_file = \"LONG.DAT\"\ncrop = \"Maize\"\n", "",
+       "bad.toml:24:8: scenario 1: crop: no record of the crop file is named \"Maize\" (1 " +
+           std::string(79, 'A') + "...)\n",
+       {{"LONG.DAT", spring_wheat_records(1, std::string(79, 'A') + "\xc3\xa9" + std::string(400, 'B'))}}},
+      {"name under [vary]", d + "[vary]\nname = [\"a\"]\n", "",
+       "bad.toml:23:1: name cannot be varied: each [[scenario]] has its name, to which the varied "
+       "values are added\n"},
+      {"ECw in [[scenario]]", d + "[[scenario]]\nECw = 2\n", "",
+       "bad.toml:23:1: ECw cannot be given in [[scenario]]: it is varied under [vary], where it "
+       "sets the EC of every application of irrigation\n"},
+      {"an empty output", "output = \"\"\n" + d, "",
+       "bad.toml:1:10: output is an empty text: give a folder name\n"},
+      {"an output holding a NUL", "output = \"x\\u0000y\"\n" + d, "",
+       "bad.toml:1:10: output holds the control character U+0000: give a folder name without one\n"},
+      {"an output holding a line end", "output = \"x\\ny\"\n" + d, "",
+       "bad.toml:1:10: output holds the control character U+000A: give a folder name without one\n"},
+      {"a station number beyond a float's whole numbers",
+       d + "[defaults.weather]\nclimba = \"climba\"\nstations = [1e39]\n", "",
+       "bad.toml:24:13: a station's record number must be a whole number within 1 to 16777216, "
+       "not 1e+39\n"},
       {"a soil number beyond the file", d + "[[scenario]]\nsoil = 19\n", "",
        "bad.toml:23:8: scenario 1: soil 19 is not a record of the soil file, which holds 18"},
       {"an empty [vary] list", d + "[vary]\nECw = []\n", "",
@@ -221,13 +271,27 @@ TEST(Program, BadStudyFilesGiveTheirMessageExitTwoAndWriteNothing) {
     SCOPED_TRACE(b.what);
     TempDir dir;
     if (!b.study.empty()) dir.write("bad.toml", b.study);
+    for (const auto& [name, text] : b.files) dir.write(name, text);
     const Result r = study(dir, (b.args.rfind("/", 0) == 0 ? "" : "bad.toml ") + b.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("verda-study: " + b.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_LT(r.err.size(), 1000u);  // a line or two, whatever the size of the files
     EXPECT_EQ(r.out, "");
-    // Nothing but the study file is there.
-    EXPECT_EQ(folder_files(dir.path()).size(), b.study.empty() ? 0u : 1u);
+    // Nothing but the study file (and the files given with it) is there.
+    EXPECT_EQ(folder_files(dir.path()).size(), b.files.size() + (b.study.empty() ? 0u : 1u));
+  }
+}
+
+// /dev/full takes no byte: what was to be printed did not arrive.
+TEST(Program, AFullStandardOutputIsAFaultWithExitOne) {
+  TempDir dir;
+  dir.write("good.toml", defaults());
+  for (const char* args : {"--help", "--version", "--list good.toml", "merge --help"}) {
+    SCOPED_TRACE(args);
+    const Result r = shell(dir, "sh -c \"" + quoted(VERDA_STUDY) + " " + args + " > /dev/full\"");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "verda-study: Disk full: standard output\n");
   }
 }
 

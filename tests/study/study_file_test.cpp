@@ -2,7 +2,9 @@
 // names, and the form errors with their positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "study/inputs/study_file.h"
 
@@ -105,8 +107,22 @@ const Bad BAD[] = {
      "s.toml:3:1: unknown key \"PLANTDATE\" in [defaults] (did you mean PLANTDAY?)"},
     {"unknown top-level key", "titel = \"x\"\n", "s.toml:1:1: unknown key \"titel\""},
     {"ECw outside [vary]", "[[scenario]]\nECw = 2\n",
-     "s.toml:2:1: unknown key \"ECw\" in [[scenario]]"},
-    {"name under [vary]", "[vary]\nname = [\"a\"]\n", "s.toml:2:1: unknown key \"name\" in [vary]"},
+     "s.toml:2:1: ECw cannot be given in [[scenario]]: it is varied under [vary]"},
+    {"name under [vary]", "[vary]\nname = [\"a\"]\n", "s.toml:2:1: name cannot be varied"},
+    {"a case slip of ECw outside [vary]", "[defaults]\nECW = 2\n",
+     "s.toml:2:1: unknown key \"ECW\" in [defaults] (did you mean ECe?)"},
+    {"a case slip under [vary]", "[vary]\nEcw = [2]\n",
+     "s.toml:2:1: unknown key \"Ecw\" in [vary] (did you mean ECw?)"},
+    {"a station number with a fraction", "[defaults.weather]\nclimba = \"c\"\nstations = [2.5]\n",
+     "s.toml:3:13: a station's record number must be a whole number within 1 to 16777216, not 2.5"},
+    {"station 0", "[defaults.weather]\nclimba = \"c\"\nstations = [1, 0]\n",
+     "s.toml:3:16: a station's record number must be a whole number within 1 to 16777216, not 0"},
+    {"a station number of the terminating record", "[defaults.weather]\nclimba = \"c\"\n"
+     "stations = [-999]\n", "s.toml:3:13: a station's record number must be a whole number"},
+    // 2^24 + 1 reads back as 2^24 in single precision.
+    {"a station number a float cannot hold", "[defaults.weather]\nclimba = \"c\"\n"
+     "stations = [16777217]\n", "s.toml:3:13: a station's record number must be a whole number "
+     "within 1 to 16777216, not 16777217"},
     {"a number as text", "[defaults]\nSEED = \"40\"\n",
      "s.toml:2:8: SEED must be a number, not a text"},
     {"a fraction for PSOPT", "[defaults]\nPSOPT = 1.5\n",
@@ -134,5 +150,40 @@ TEST_P(BadStudy, NamesThePositionAndTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Form, BadStudy, ::testing::ValuesIn(BAD));
+
+// Every name the study file knows, put in every table it does not belong
+// to, is refused; a suggestion never names the same key back.
+TEST(Form, AMisplacedKeyIsNeverSuggestedBack) {
+  struct Table {
+    const char* header;  // what comes before the key
+    std::vector<std::string> keys;
+  };
+  std::vector<std::string> scenario_keys, varied_keys;
+  for (int k = 0; k < KEY_COUNT; ++k) {
+    const Key key = static_cast<Key>(k);
+    if (key != Key::ECw) scenario_keys.push_back(name_of(key));
+    if (key != Key::name) varied_keys.push_back(name_of(key));
+  }
+  std::vector<std::string> defaults_keys = scenario_keys;
+  defaults_keys.push_back("weather");
+  const Table tables[] = {
+      {"", {"title", "output", "defaults", "scenario", "vary"}},
+      {"[defaults]\n", defaults_keys},
+      {"[[scenario]]\n", scenario_keys},
+      {"[vary]\n", varied_keys},
+      {"[defaults.weather]\n", {"climba", "box", "stations"}},
+  };
+  std::vector<std::string> names;
+  for (const Table& t : tables) names.insert(names.end(), t.keys.begin(), t.keys.end());
+  for (const Table& t : tables) {
+    for (const std::string& name : names) {
+      if (std::find(t.keys.begin(), t.keys.end(), name) != t.keys.end()) continue;
+      const std::string e = error_of(std::string(t.header) + name + " = 1\n");
+      SCOPED_TRACE(std::string(t.header) + name + ": " + e);
+      EXPECT_EQ(e.rfind("s.toml:", 0), 0u);
+      EXPECT_EQ(e.find("did you mean " + name + "?"), std::string::npos);
+    }
+  }
+}
 
 }  // namespace
