@@ -24,9 +24,7 @@ std::string fault_text(int error) {
 
 }  // namespace
 
-void io_fault(int error, const fs::path& file) {
-  throw std::runtime_error(fault_text(error) + ": " + file.string());
-}
+void io_fault(int error, const fs::path& file) { throw con::FileError(fault_text(error), file.string()); }
 
 std::string read_file(const fs::path& file) {
   if (const con::MemoryFiles* served = con::served_files()) return con::served_text(*served, file.string());

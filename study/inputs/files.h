@@ -11,8 +11,8 @@ namespace study {
 // was given the files); throws std::runtime_error when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
 
-// Throws std::runtime_error naming the fault of `error` (an errno) and the
-// file.
+// Throws the suite's file error (con::FileError, a std::runtime_error)
+// naming the fault of `error` (an errno) and the file: "Disk full: <file>".
 [[noreturn]] void io_fault(int error, const std::filesystem::path& file);
 
 }  // namespace study
