@@ -8,6 +8,7 @@
 #include "study/output/merge.h"
 #include "study/output/output.h"
 #include "study/output/version.h"
+#include "study/run/columns.h"
 #include "study/run/ordered_pool.h"
 #include "study/run/progress.h"
 #include "study/run/seasons.h"
@@ -61,6 +62,19 @@ std::string copy_name(const Study& study) {
   return name;
 }
 
+// A scenario's rows as CSV lines, formatted by the thread that ran it.
+struct Lines {
+  Outcome outcome;
+  std::string summary, daily, report;
+};
+
+Lines csv_lines(ScenarioOutput&& r) {
+  Lines l{r.outcome, {}, {}, std::move(r.report)};
+  append_csv(l.summary, r.summary, r.summary.size());
+  append_csv(l.daily, r.daily, daily_columns().size());
+  return l;
+}
+
 std::string closing_line(const RunResult& r, const fs::path& folder) {
   std::string line = "verda-study: " + std::to_string(r.scenarios) + " scenarios (";
   bool first = true;
@@ -86,11 +100,11 @@ RunResult run_study(const Study& study, const RunOptions& options,
 
   OutputFolder out(result.folder);
   OutFile summary(out.staged(OutputFolder::SUMMARY));
-  summary.write(seasons.summary_header());
+  summary.write(csv_header(summary_columns(study)));
   std::optional<OutFile> daily;
   if (options.daily) {
     daily.emplace(out.staged(OutputFolder::DAILY));
-    daily->write(Seasons::daily_header());
+    daily->write(csv_header(daily_columns()));
   }
   if (options.reports) fs::create_directory(out.staged(OutputFolder::REPORTS));
 
@@ -99,14 +113,15 @@ RunResult run_study(const Study& study, const RunOptions& options,
   const int threads = thread_count(options.jobs);
   // A window of 64 scenarios per thread lets the others run on while one
   // thread waits for a core.
-  OrderedPool<ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
+  OrderedPool<Lines> pool(threads, static_cast<std::size_t>(64 * threads));
   auto stopped = [&] { return stop && *stop != 0; };
   const bool complete = pool.run(
       selection.count,
       [&](std::int64_t i) {
-        return seasons.run(study.scenario(selection.id(i)), options.daily, options.reports);
+        const Scenario s = study.scenario(selection.id(i));
+        return csv_lines(seasons.run(s, options.daily, options.reports));
       },
-      [&](std::int64_t i, ScenarioOutput&& r) {
+      [&](std::int64_t i, Lines&& r) {
         summary.write(r.summary);
         if (daily) daily->write(r.daily);
         if (options.reports)

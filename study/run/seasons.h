@@ -10,17 +10,18 @@
 #include <vector>
 
 #include "study/inputs/study_file.h"
+#include "study/output/columns.h"
 #include "study/output/manifest.h"
 
 namespace study {
 
-// What one scenario gives the output folder, formatted by the thread that
-// ran it.
+// What one scenario gives the output folder: its rows as typed values (the
+// columns of study/run/columns.h) and its report.
 struct ScenarioOutput {
   Outcome outcome = Outcome::error;
-  std::string summary;  // its summary.csv row, with the line end
-  std::string daily;    // its daily.csv rows
-  std::string report;   // reports/<id>.txt
+  Row summary;              // its summary.csv row
+  std::vector<Cell> daily;  // its daily.csv rows, one after another
+  std::string report;       // reports/<id>.txt
 };
 
 class Seasons {
@@ -49,10 +50,6 @@ class Seasons {
 
   // Every input file read so far, as the study names it, with its SHA-256.
   std::map<std::string, std::string> checksums() const;
-
-  // The header lines of summary.csv and daily.csv.
-  std::string summary_header() const;
-  static std::string daily_header();
 
  private:
   struct Impl;

@@ -28,13 +28,22 @@ def cases(data_copy):
     return study, data_copy / "cases.out"
 
 
+# The whole-number columns of the files: filled in every row, or nullable
+# (a scenario that could not run, a station's climatological year).
+WHOLE = {"summary.csv": {"scenario": np.int64, "PSOPT": np.int64, "station": np.int64,
+                         "NCYCLE": "Int64", "DAY": "Int64", "YEAR": "Int64"},
+         "daily.csv": {"scenario": np.int64, "CROPDAY": np.int64, "DAY": np.int64,
+                       "YEAR": "Int64"}}
+
+
 def read_back(path):
-    """A CSV file of verda-study read by pandas: numbers as float32, the
-    model's values exactly."""
+    """A CSV file of verda-study read by pandas: whole numbers as integers,
+    other numbers as float32, the model's values exactly."""
     header = open(path).readline().rstrip("\n").split(",")
     texts = {"name", "site", "crop", "soil", "outcome", "message"}
-    return pd.read_csv(path, dtype={c: (str if c in texts else np.float32) for c in header}
-                       | {"scenario": np.int64}, keep_default_na=False,
+    whole = WHOLE[os.path.basename(path)]
+    dtypes = {c: str if c in texts else whole.get(c, np.float32) for c in header}
+    return pd.read_csv(path, dtype=dtypes, keep_default_na=False,
                        na_values={c: [""] for c in header if c not in texts},
                        float_precision="round_trip")
 
@@ -54,7 +63,7 @@ def test_run_equals_the_cli_for_every_way_a_season_goes(cases):
         assert list(result.summary) == list(summary.columns)
         for column, value in result.summary.items():
             expected = row[column]
-            assert value == expected or (pd.isna(value) and pd.isna(expected)), (scenario.name, column)
+            assert (pd.isna(value) and pd.isna(expected)) or value == expected, (scenario.name, column)
         days = daily[daily["scenario"] == scenario.id].reset_index(drop=True)
         pd.testing.assert_frame_equal(result.daily, days, check_exact=True)
     assert "File not found: lonely/DEBILT89.DAT" == verda.run(study.scenarios[-1]).message

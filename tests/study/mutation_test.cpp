@@ -60,7 +60,8 @@ TEST(Mutations, EveryDamagedStudyReadsOrIsRefused) {
         ++checked;
       }
       const ScenarioOutput out = seasons.run(s.scenario(1), true, true);
-      EXPECT_EQ(out.summary.rfind("1,", 0), 0u) << out.summary;
+      ASSERT_FALSE(out.summary.empty());
+      EXPECT_EQ(out.summary[0], Cell(std::int64_t{1}));
       ++ran;
     } catch (const StudyError&) {
       ++refused;
