@@ -44,4 +44,19 @@ class Columns {
   std::vector<Data> data_;
 };
 
+// A scenario's rows kept until they join the others in id order: as CSV
+// lines and as their cells, one row after another.
+struct Kept final : study::RowWriter {
+  void add(std::span<const study::Cell> row) override {
+    csv.add(row);
+    cells.insert(cells.end(), row.begin(), row.end());
+  }
+  void clear() override {
+    csv.clear();
+    cells.clear();
+  }
+  study::CsvLines csv;
+  std::vector<study::Cell> cells;
+};
+
 }  // namespace verda_python

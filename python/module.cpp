@@ -151,7 +151,8 @@ py::bytes bytes_of(const std::string& s) { return py::bytes(s.data(), s.size());
 // ran it).
 struct Rows {
   study::ScenarioOutput typed;
-  std::string summary, daily;
+  std::string summary;
+  verda_python::Kept daily;
 };
 
 // The rows of scenarios first ... first + count - 1 on `jobs` threads (0:
@@ -172,17 +173,19 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     if (reports) texts.reserve(static_cast<std::size_t>(count));
     auto work = [&](std::int64_t i) {
       const con::ServeFiles served(l.files.get());  // this thread's
-      Rows r{l.seasons->run(l.study.scenario(first + i), daily, reports), {}, {}};
-      study::append_csv(r.summary, r.typed.summary, r.typed.summary.size());
-      study::append_csv(r.daily, r.typed.daily, daily_table.size());
+      Rows r;
+      r.typed = l.seasons->run(l.study.scenario(first + i), daily ? &r.daily : nullptr, reports);
+      study::CsvLines line;
+      line.add(r.typed.summary);
+      r.summary = std::move(line.text);
       return r;
     };
     auto take = [&](std::int64_t, Rows&& r) {
       outcomes.push_back(static_cast<int>(r.typed.outcome));
       summary += r.summary;
-      rows += r.daily;
+      rows += r.daily.csv.text;
       summary_columns.add(r.typed.summary);
-      daily_columns.add(r.typed.daily);
+      daily_columns.add(r.daily.cells);
       if (reports) texts.push_back(std::move(r.typed.report));
     };
     const int threads = study::thread_count(jobs);

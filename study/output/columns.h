@@ -4,6 +4,7 @@
 // study/run/columns.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -45,15 +46,34 @@ struct Column {
 // A whole number as an integer cell. Other values (a year given with a
 // fraction) stay floats; so do whole numbers from 100000 on, whose shortest
 // float form is not their digits ("1e+05"), so that both are written alike.
-Cell whole(float value);
+inline Cell whole(float value) {
+  if (value > -100000 && value < 100000 && value == static_cast<float>(static_cast<int>(value)) &&
+      !(value == 0 && std::signbit(value)))
+    return static_cast<std::int64_t>(value);
+  return value;
+}
 
 // The CSV header line of the columns, with its line end.
 std::string csv_header(std::span<const Column> columns);
 
-// Appends rows of `width` cells each, one after another in `cells`, as CSV
-// lines: integers in their digits, floats in the shortest form that reads
-// back as the same float (study/inputs/numbers.h), texts as CSV fields,
-// nothing for none.
-void append_csv(std::string& out, std::span<const Cell> cells, std::size_t width);
+// Where the rows of one scenario go as they are made: a format of the
+// output files (CSV lines below, the Python module's arrays).
+class RowWriter {
+ public:
+  virtual ~RowWriter() = default;
+  virtual void add(std::span<const Cell> row) = 0;
+  // Forgets every row added: a season that could not run has none.
+  virtual void clear() = 0;
+};
+
+// Rows as CSV lines: integers in their digits, floats in the shortest form
+// that reads back as the same float (study/inputs/numbers.h), texts as CSV
+// fields, nothing for none.
+class CsvLines final : public RowWriter {
+ public:
+  void add(std::span<const Cell> row) override;
+  void clear() override { text.clear(); }
+  std::string text;
+};
 
 }  // namespace study

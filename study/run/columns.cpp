@@ -185,7 +185,7 @@ const Entry DAILY[] = {
 };
 
 // The cell of a column: none where the row lacks the column's values.
-Cell cell(const Entry& e, const V& v) {
+inline Cell cell(const Entry& e, const V& v) {
   const Source s = e.column.source;
   if ((s == Source::season || s == Source::ps2) && !v.S) return {};
   if (s == Source::ps2 && v.S->PS != verda::Production::PS2) return {};
@@ -255,8 +255,8 @@ Row summary_row(const Study& study, const RowValues& v) {
   return row;
 }
 
-void add_daily_row(std::vector<Cell>& cells, const RowValues& v) {
-  for (const Entry& e : DAILY) cells.push_back(cell(e, v));
+void daily_row(std::span<Cell> row, const RowValues& v) {
+  for (std::size_t i = 0; i < std::size(DAILY); ++i) row[i] = cell(DAILY[i], v);
 }
 
 }  // namespace study

@@ -47,7 +47,7 @@ std::vector<Column> summary_columns(const Study& study);
 // The summary row of a scenario, in the order of summary_columns().
 Row summary_row(const Study& study, const RowValues& v);
 
-// Appends the daily row of the day v.S to `cells`.
-void add_daily_row(std::vector<Cell>& cells, const RowValues& v);
+// The daily row of the day v.S into `row`, of daily_columns().size() cells.
+void daily_row(std::span<Cell> row, const RowValues& v);
 
 }  // namespace study

@@ -68,11 +68,12 @@ struct Lines {
   std::string summary, daily, report;
 };
 
-Lines csv_lines(ScenarioOutput&& r) {
-  Lines l{r.outcome, {}, {}, std::move(r.report)};
-  append_csv(l.summary, r.summary, r.summary.size());
-  append_csv(l.daily, r.daily, daily_columns().size());
-  return l;
+Lines run_scenario(const Seasons& seasons, const Scenario& s, const RunOptions& options) {
+  CsvLines summary, daily;
+  if (options.daily) daily.text.reserve(1 << 15);
+  ScenarioOutput r = seasons.run(s, options.daily ? &daily : nullptr, options.reports);
+  summary.add(r.summary);
+  return {r.outcome, std::move(summary.text), std::move(daily.text), std::move(r.report)};
 }
 
 std::string closing_line(const RunResult& r, const fs::path& folder) {
@@ -118,8 +119,7 @@ RunResult run_study(const Study& study, const RunOptions& options,
   const bool complete = pool.run(
       selection.count,
       [&](std::int64_t i) {
-        const Scenario s = study.scenario(selection.id(i));
-        return csv_lines(seasons.run(s, options.daily, options.reports));
+        return run_scenario(seasons, study.scenario(selection.id(i)), options);
       },
       [&](std::int64_t i, Lines&& r) {
         summary.write(r.summary);

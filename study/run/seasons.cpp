@@ -461,7 +461,7 @@ std::string stop_message(const verda::Page& page) {
 
 }  // namespace
 
-ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
+ScenarioOutput Seasons::run(const Scenario& s, RowWriter* daily, bool report) const {
   Impl& impl = *impl_;
   const Resolved r = impl.resolve(s);
   const Region* region = impl.study.region();
@@ -499,14 +499,15 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       year = &*r.weather->year->year;
       next_year = [&impl, &next]() -> const WeatherYear& { return impl.next_year(next); };
     }
-    if (daily) out.daily.reserve(daily_columns().size() * 200);
+    Row row(daily_columns().size());  // a daily row, made again every day
     verda::Season season(*year, *r.crop, *r.soil, r.m, next_year);
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
       add_day(t, S);
       if (daily) {
         v.S = &S;
-        add_daily_row(out.daily, v);
+        daily_row(row, v);
+        daily->add(row);
       }
     });
     const State& S = season.state();
@@ -532,6 +533,7 @@ ScenarioOutput Seasons::run(const Scenario& s, bool daily, bool report) const {
       auto it = impl.weather.find(f->file);
       message = fault_text(*f, it != impl.weather.end() ? it->second->file.name : f->file);
     }
+    if (daily) daily->clear();
     out = {};
     out.outcome = Outcome::error;
     out.report = message + "\n";

@@ -15,13 +15,12 @@
 
 namespace study {
 
-// What one scenario gives the output folder: its rows as typed values (the
-// columns of study/run/columns.h) and its report.
+// What one scenario gives the output folder but its daily rows: its summary
+// row as typed values (the columns of study/run/columns.h) and its report.
 struct ScenarioOutput {
   Outcome outcome = Outcome::error;
-  Row summary;              // its summary.csv row
-  std::vector<Cell> daily;  // its daily.csv rows, one after another
-  std::string report;       // reports/<id>.txt
+  Row summary;         // its summary.csv row
+  std::string report;  // reports/<id>.txt
 };
 
 class Seasons {
@@ -38,10 +37,11 @@ class Seasons {
   void check(const Scenario& s);
 
   // Runs a checked scenario as the first scenario of a fresh VERDA session
-  // with the same answers; safe to call from several threads at once. A
-  // fault met on the way (a next year's weather file that is missing) gives
-  // the outcome `error` with its message.
-  ScenarioOutput run(const Scenario& s, bool daily, bool report) const;
+  // with the same answers; safe to call from several threads at once. Its
+  // daily rows go to `daily` day by day (none: no daily rows). A fault met
+  // on the way (a next year's weather file that is missing) gives the
+  // outcome `error` with its message, and clears `daily`.
+  ScenarioOutput run(const Scenario& s, RowWriter* daily, bool report) const;
 
   // Every file the checked scenarios may read, by the path it is opened by:
   // their weather years, the next years their seasons may cross into, and

@@ -153,7 +153,7 @@ TEST(StationWeather, TheClimbaFilesAreReadOncePerStudy) {
   for (std::int64_t id = 1; id <= s.count(); ++id) {
     const study::Scenario scenario = s.scenario(id);
     seasons.check(scenario);
-    EXPECT_NE(seasons.run(scenario, false, false).outcome, study::Outcome::error) << scenario.name;
+    EXPECT_NE(seasons.run(scenario, nullptr, false).outcome, study::Outcome::error) << scenario.name;
   }
 }
 

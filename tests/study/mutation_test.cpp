@@ -59,9 +59,9 @@ TEST(Mutations, EveryDamagedStudyReadsOrIsRefused) {
         seasons.check(s.scenario(id));
         ++checked;
       }
-      const ScenarioOutput out = seasons.run(s.scenario(1), true, true);
-      ASSERT_FALSE(out.summary.empty());
-      EXPECT_EQ(out.summary[0], Cell(std::int64_t{1}));
+      CsvLines daily, summary;
+      summary.add(seasons.run(s.scenario(1), &daily, true).summary);
+      EXPECT_EQ(summary.text.rfind("1,", 0), 0u) << summary.text;
       ++ran;
     } catch (const StudyError&) {
       ++refused;
