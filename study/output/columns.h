@@ -37,7 +37,7 @@ enum class Source {
 
 struct Column {
   const char* name;
-  const char* unit;         // "–" for a ratio, "" for what is not a quantity
+  const char* unit;  // "–" for a number without a unit, "" for what is not a quantity
   const char* description;
   Kind kind;
   Source source;
