@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "console/files.h"
 #include "python/columns.h"
@@ -138,10 +139,10 @@ py::dict scenario_values_of(const study::Study& study, const study::Scenario& s)
 
 // The names of the text columns of summary.csv: those of the scenario's
 // description and outcome, and the varied keys whose values are not numbers.
-std::vector<std::string> text_columns(const Loaded& l) {
-  std::vector<std::string> texts;
+std::set<std::string> text_columns(const Loaded& l) {
+  std::set<std::string> texts;
   for (const study::Column& c : study::summary_columns(l.study))
-    if (c.kind == study::Kind::text) texts.push_back(c.name);
+    if (c.kind == study::Kind::text) texts.insert(c.name);
   return texts;
 }
 

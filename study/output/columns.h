@@ -45,7 +45,8 @@ struct Column {
 
 // A whole number as an integer cell. Other values (a year given with a
 // fraction) stay floats; so do whole numbers from 100000 on, whose shortest
-// float form is not their digits ("1e+05"), so that both are written alike.
+// float form is not their digits ("1e+05"): a cell is written as its float
+// was.
 inline Cell whole(float value) {
   if (value > -100000 && value < 100000 && value == static_cast<float>(static_cast<int>(value)) &&
       !(value == 0 && std::signbit(value)))
