@@ -63,7 +63,8 @@ def test_run_equals_the_cli_for_every_way_a_season_goes(cases):
         assert list(result.summary) == list(summary.columns)
         for column, value in result.summary.items():
             expected = row[column]
-            assert (pd.isna(value) and pd.isna(expected)) or value == expected, (scenario.name, column)
+            same = (pd.isna(value) and pd.isna(expected)) or value == expected
+            assert same, (scenario.name, column)
         days = daily[daily["scenario"] == scenario.id].reset_index(drop=True)
         pd.testing.assert_frame_equal(result.daily, days, check_exact=True)
     assert "File not found: lonely/DEBILT89.DAT" == verda.run(study.scenarios[-1]).message
@@ -86,7 +87,7 @@ def test_the_column_table_is_that_of_the_files_and_the_dataframes(cases):
         for c in columns:
             assert frame[c["name"]].dtype == DTYPES[c["kind"]], (name, c["name"])
     units = {c["name"]: c["unit"] for c in table["daily"]}
-    assert (units["PSI"], units["PREC"], units["CFWATER"], units["scenario"]) == ("hPa", "cm/d", "–", "")
+    assert [units[c] for c in ("PSI", "PREC", "CFWATER", "scenario")] == ["hPa", "cm/d", "–", ""]
 
 
 def test_a_year_with_a_fraction_makes_year_a_float_column(data_copy, tmp_path):

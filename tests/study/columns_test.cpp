@@ -170,7 +170,8 @@ TEST(SummaryRow, ValuesByProductionSituationAndOutcome) {
   for (const char* c : {"IRR", "EVSA", "TRA", "RUNOFF", "PERCOL", "CAPRISE", "SUBSOIL", "LAYER",
                         "WATERint", "WATER", "SALTint", "SALT", "DSALT"})
     EXPECT_EQ(ps1[c], "") << c;
-  for (const char* c : {"NCYCLE", "YEAR", "SSO", "CFWATER", "PREC", "TRPOT"}) EXPECT_EQ(ps1[c], ps2[c]) << c;
+  for (const char* c : {"NCYCLE", "YEAR", "SSO", "CFWATER", "PREC", "TRPOT"})
+    EXPECT_EQ(ps1[c], ps2[c]) << c;
 
   // A PS2 season stopped before a day with records: no mean and no water or
   // salt held.
@@ -258,7 +259,8 @@ std::vector<DocColumn> documented(const std::string& heading) {
     }
     table = true;
     std::vector<std::string> cells = split(line, "|");
-    if (cells.size() != 5 || cells[1].size() < 2 || cells[1][1] != '`') continue;  // the head, a varied key
+    // Not the head, nor the row of the varied keys.
+    if (cells.size() != 5 || cells[1].size() < 2 || cells[1][1] != '`') continue;
     cells = {trimmed(cells[1]), trimmed(cells[2]), trimmed(cells[3])};
     const std::vector<std::string> names = backticked(cells[0]);
     const std::vector<std::string> units = split(cells[2], ", ");
