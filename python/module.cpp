@@ -52,8 +52,7 @@ LoadedPtr checked(study::Study s, std::unique_ptr<con::MemoryFiles> files, std::
                   std::int64_t count) {
   auto l = std::make_shared<Loaded>(std::move(s));
   l->files = std::move(files);
-  l->seasons = std::make_unique<study::Seasons>(l->study);
-  const con::ServeFiles served(l->files.get());
+  l->seasons = std::make_unique<study::Seasons>(l->study, l->files.get());
   for (std::int64_t id = first; id < first + count; ++id) l->seasons->check(l->study.scenario(id));
   return l;
 }
@@ -173,7 +172,6 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     outcomes.reserve(static_cast<std::size_t>(count));
     if (reports) texts.reserve(static_cast<std::size_t>(count));
     auto work = [&](std::int64_t i) {
-      const con::ServeFiles served(l.files.get());  // this thread's
       const study::Seasons& checked = *l.seasons;
       Rows r;
       r.typed = checked.run(checked.resolve(l.study.scenario(first + i)), daily ? &r.daily : nullptr, reports);
@@ -253,12 +251,8 @@ LoadedPtr unpack(const py::tuple& p, std::int64_t first, std::int64_t count) {
   }
   py::gil_scoped_release unlocked;
   // A regional study reads its CLIMBA files as it is read.
-  std::optional<study::Study> s;
-  {
-    const con::ServeFiles served(files.get());
-    s.emplace(study::Study::parse(text, file));
-  }
-  return checked(std::move(*s), std::move(files), first, count);
+  study::Study s = study::Study::parse(text, file, files.get());
+  return checked(std::move(s), std::move(files), first, count);
 }
 
 // ---- The output folder ----------------------------------------------------------

@@ -272,7 +272,7 @@ Study Study::read(const fs::path& file) {
   return parse(text.str(), file);
 }
 
-Study Study::parse(const std::string& text, const fs::path& file) {
+Study Study::parse(const std::string& text, const fs::path& file, const con::MemoryFiles* from) {
   Study s;
   s.file_ = file;
   s.text_ = text;
@@ -342,7 +342,7 @@ Study Study::parse(const std::string& text, const fs::path& file) {
       for (const Axis& a : s.vary_)
         if (a.key == k) r.fail(a.values.front().at, what);
     }
-    s.region_ = std::make_shared<const Region>(*weather, file);
+    s.region_ = std::make_shared<const Region>(*weather, file, from);
     if (s.count() > MAX_SCENARIOS / static_cast<std::int64_t>(s.region_->size()))
       r.fail(weather->at, "the study has too many scenarios");
   }

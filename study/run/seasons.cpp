@@ -130,7 +130,8 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
 
 }  // namespace
 
-Seasons::Seasons(const Study& study) : study_(study), inputs_(std::make_unique<InputCache>(study)) {}
+Seasons::Seasons(const Study& study, const con::MemoryFiles* from)
+    : study_(study), inputs_(std::make_unique<InputCache>(study, from)) {}
 Seasons::~Seasons() = default;
 
 ResolvedScenario Seasons::check(const Scenario& s) { return study::resolve(*inputs_, study_, s); }

@@ -43,7 +43,9 @@ struct ResolvedScenario {
 
 class Seasons {
  public:
-  explicit Seasons(const Study& study);
+  // The input files from the file system, or from `from` (which must
+  // outlive the Seasons).
+  explicit Seasons(const Study& study, const con::MemoryFiles* from = nullptr);
   ~Seasons();
   Seasons(const Seasons&) = delete;
   Seasons& operator=(const Seasons&) = delete;
