@@ -67,7 +67,7 @@ Region region(bool vary = false) {
 double seasons(const study::Study& s, const study::Seasons& runner) {
   const auto start = std::chrono::steady_clock::now();
   for (std::int64_t id = 1; id <= s.count(); ++id)
-    benchmark::DoNotOptimize(runner.run(runner.resolve(s.scenario(id)), false, false).summary.size());
+    benchmark::DoNotOptimize(runner.run(runner.resolve(s.scenario(id)), nullptr, false).summary.size());
   return since(start);
 }
 

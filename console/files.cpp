@@ -78,7 +78,6 @@ std::FILE* open_file(const std::string& name, const char* mode) {
   return f;
 }
 
-thread_local const MemoryFiles* served = nullptr;
 
 // Opens `name` for reading and returns its descriptor, or ends the program
 // with the fault. Only a regular file holds data that end: a directory, a
@@ -108,11 +107,6 @@ bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 
 // ---------------------------------------------------------------- MemoryFiles
 
-ServeFiles::ServeFiles(const MemoryFiles* files) : previous_(served) { served = files; }
-ServeFiles::~ServeFiles() { served = previous_; }
-
-const MemoryFiles* served_files() { return served; }
-
 const std::string& served_text(const MemoryFiles& files, const std::string& name) {
   auto it = files.find(name);
   if (it == files.end()) fatal("File not found", name);
@@ -124,12 +118,12 @@ const std::string& served_text(const MemoryFiles& files, const std::string& name
 
 InFile::~InFile() { close(); }
 
-void InFile::open(const std::string& name) {
+void InFile::open(const std::string& name, const MemoryFiles* from) {
   close();
   name_ = name;
   line_ = 1;
-  if (served) {
-    text_ = &served_text(*served, name);
+  if (from) {
+    text_ = &served_text(*from, name);
     text_pos_ = 0;
   } else {
     fd_ = open_regular(name);

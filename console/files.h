@@ -46,33 +46,18 @@ struct ProgramExit {
   int status = 0;
 };
 
-// Input files held in memory under the names they are opened by: while they
-// are served on a thread, an InFile opened there reads them instead of the
-// file system (a worker of a cluster reads the files it got with its task).
-// `fault` is the fault their opening met where they were read ("File not
-// found", ...; empty when they could be read); a name not held is not found.
+// Input files held in memory under the names they are opened by: a reader
+// given them reads them instead of the file system (a worker of a cluster
+// reads the files it got with its task). `fault` is the fault their opening
+// met where they were read ("File not found", ...; empty when they could be
+// read); a name not held is not found.
 struct MemoryFile {
   std::string text;
   std::string fault;
 };
 using MemoryFiles = std::map<std::string, MemoryFile>;
 
-// Serves `files` to this thread while it lives (they must outlive it);
-// nullptr serves none: the thread reads the file system.
-class ServeFiles {
- public:
-  explicit ServeFiles(const MemoryFiles* files);
-  ServeFiles(const ServeFiles&) = delete;
-  ServeFiles& operator=(const ServeFiles&) = delete;
-  ~ServeFiles();
-
- private:
-  const MemoryFiles* previous_;
-};
-
-// The files served to this thread; nullptr when it reads the file system.
-const MemoryFiles* served_files();
-// The text of a served file, or the FileError of its opening.
+// The text of a file held in memory, or the FileError of its opening.
 const std::string& served_text(const MemoryFiles& files, const std::string& name);
 
 // Reads a text file item by item or line by line. A byte 26 ends the data;
@@ -81,8 +66,8 @@ const std::string& served_text(const MemoryFiles& files, const std::string& name
 // a file; an empty line left after it is data, and reading an item there runs
 // past the end (line ends before an item are skipped, the data end finds no
 // item). Only a regular file is opened; anything else (a directory, a FIFO, a
-// device) is a "Bad file name". Every failure is thrown as FileError. On a
-// thread that serves files (ServeFiles) they are read from memory instead.
+// device) is a "Bad file name". Every failure is thrown as FileError. Opened
+// with files held in memory (`from`), it reads them instead.
 //
 // The file is read in blocks into a buffer, and the items are found in the
 // buffer in place. The buffer keeps only the item being read, so it holds at
@@ -90,12 +75,12 @@ const std::string& served_text(const MemoryFiles& files, const std::string& name
 class InFile {
  public:
   InFile() = default;
-  explicit InFile(const std::string& name) { open(name); }
+  explicit InFile(const std::string& name, const MemoryFiles* from = nullptr) { open(name, from); }
   InFile(const InFile&) = delete;
   InFile& operator=(const InFile&) = delete;
   ~InFile();
 
-  void open(const std::string& name);
+  void open(const std::string& name, const MemoryFiles* from = nullptr);
   void close();
   const std::string& name() const { return name_; }
   // The line the next item is read from, 1 for the first line.

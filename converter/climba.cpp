@@ -77,8 +77,9 @@ bool lookup(const std::string& name, float RECNO, Record& record, Record (*read)
 }
 
 template <class Record>
-std::vector<Record> read_all(const std::string& name, Record (*read)(RecordFile&)) {
-  RecordFile file(name);
+std::vector<Record> read_all(const std::string& name, Record (*read)(RecordFile&),
+                             const con::MemoryFiles* from) {
+  RecordFile file(name, from);
   std::vector<Record> records;
   do records.push_back(read(file));
   while (!file.eof());
@@ -104,9 +105,13 @@ bool lookup_monthly(const std::string& file, float RECNO, Monthly& record) {
   return lookup(file, RECNO, record, read_monthly);
 }
 
-std::vector<Station> read_stations(const std::string& file) { return read_all(file, read_station); }
+std::vector<Station> read_stations(const std::string& file, const con::MemoryFiles* from) {
+  return read_all(file, read_station, from);
+}
 
-std::vector<Monthly> read_monthly_file(const std::string& file) { return read_all(file, read_monthly); }
+std::vector<Monthly> read_monthly_file(const std::string& file, const con::MemoryFiles* from) {
+  return read_all(file, read_monthly, from);
+}
 
 bool find_station(const std::vector<Station>& records, float RECNO, Station& record) {
   return find(records, RECNO, record);
@@ -125,13 +130,13 @@ const std::vector<Monthly>& DataSet::parameter(const std::string& file) const {
   return this->*files.at(file);
 }
 
-DataSet read_data_set(const std::string& directory) {
+DataSet read_data_set(const std::string& directory, const con::MemoryFiles* from) {
   const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
   DataSet d;
-  d.STATIONS = read_stations(dir + "STATIONS");
+  d.STATIONS = read_stations(dir + "STATIONS", from);
   for (auto [file, records] : {std::pair{"PAR01", &d.PAR01}, {"PAR03", &d.PAR03}, {"PAR04", &d.PAR04},
                                {"PAR05", &d.PAR05}, {"PAR07", &d.PAR07}, {"PAR08", &d.PAR08}})
-    *records = read_monthly_file(dir + file);
+    *records = read_monthly_file(dir + file, from);
   return d;
 }
 

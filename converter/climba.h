@@ -49,7 +49,7 @@ struct Monthly {
 // finite number: STATIONS", "LAT 91 of record 7 outside -90 to 90: STATIONS".
 class RecordFile {
  public:
-  explicit RecordFile(const std::string& name) : in_(name) {}
+  explicit RecordFile(const std::string& name, const con::MemoryFiles* from = nullptr) : in_(name, from) {}
   const std::string& name() const { return in_.name(); }
   bool eof() { return in_.eof(); }
   Station station();
@@ -74,8 +74,9 @@ bool lookup_monthly(const std::string& file, float RECNO, Monthly& record);  // 
 
 // Every record of a file, read to its end (the terminating record included,
 // and anything after it).
-std::vector<Station> read_stations(const std::string& file);
-std::vector<Monthly> read_monthly_file(const std::string& file);
+// (From files held in memory when `from` is given.)
+std::vector<Station> read_stations(const std::string& file, const con::MemoryFiles* from = nullptr);
+std::vector<Monthly> read_monthly_file(const std::string& file, const con::MemoryFiles* from = nullptr);
 
 // The lookup above on records held in memory, with the same outcome as on
 // the file they were read from. `records` holds at least one record (a file
@@ -92,7 +93,7 @@ struct DataSet {
   // The records of parameter file `file` ("PAR01" ... "PAR08").
   const std::vector<Monthly>& parameter(const std::string& file) const;
 };
-DataSet read_data_set(const std::string& directory = {});
+DataSet read_data_set(const std::string& directory = {}, const con::MemoryFiles* from = nullptr);
 
 // The names of the data set's files, PAR02 included: no program may write
 // over them.

@@ -1,30 +1,62 @@
-// CSV rows as the columns of a DataFrame: `scenario` as whole numbers, the
-// text columns as Python texts and every other column as single-precision
-// numbers read with std::from_chars, which gives back exactly the float that
-// was written (and does not depend on the C locale). An empty cell is "" in
-// a text column and NaN in a number column.
+// The rows of a run as the columns of a DataFrame, built straight from the
+// rows' typed cells: the Python module's writer of the output files' rows.
 #pragma once
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <set>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "study/output/columns.h"
 
 namespace verda_python {
 
 namespace py = pybind11;
 
-// The cells of one CSV line (without its line end), unquoted.
-std::vector<std::string> cells(std::string_view line);
+class Columns {
+ public:
+  explicit Columns(std::vector<study::Column> columns);
 
-// header: the CSV header line; rows: the CSV rows under it. Returns a dict of
-// column name -> numpy array (int64, float32, or of str objects), in the
-// header's order. Throws std::invalid_argument for a row with another number
-// of cells or a number cell that is not a number.
-py::dict columns(const std::string& header, std::string_view rows,
-                 const std::set<std::string>& text_columns);
+  // Appends rows of one cell per column, one after another; needs no
+  // interpreter lock.
+  void add(std::span<const study::Cell> cells);
+
+  // Column name -> numpy array, in the columns' order (with the lock):
+  //   integer           int64
+  //   optional_integer  (int64 values, bool mask true where empty), for a
+  //                     nullable pandas array
+  //   real              float32, NaN where empty
+  //   text              str objects, "" where empty
+  // An integer column with a value that is not a whole number (a year given
+  // with a fraction) is float32.
+  py::dict arrays() const;
+
+ private:
+  struct Data {
+    std::vector<double> numbers;  // exact for every float and every id
+    std::vector<bool> empty;
+    std::vector<std::string> texts;
+    bool fraction = false;
+  };
+  std::vector<study::Column> columns_;
+  std::vector<Data> data_;
+};
+
+// A scenario's rows kept until they join the others in id order: as CSV
+// lines and as their cells, one row after another.
+struct Kept final : study::RowWriter {
+  void add(std::span<const study::Cell> row) override {
+    csv.add(row);
+    cells.insert(cells.end(), row.begin(), row.end());
+  }
+  void clear() override {
+    csv.clear();
+    cells.clear();
+  }
+  study::CsvLines csv;
+  std::vector<study::Cell> cells;
+};
 
 }  // namespace verda_python

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "console/files.h"
 #include "python/columns.h"
@@ -25,6 +26,7 @@
 #include "study/output/output.h"
 #include "study/output/version.h"
 #include "study/run/ordered_pool.h"
+#include "study/run/columns.h"
 #include "study/run/run_study.h"
 #include "study/run/seasons.h"
 
@@ -52,8 +54,7 @@ LoadedPtr checked(study::Study s, std::unique_ptr<con::MemoryFiles> files, std::
                   std::int64_t count) {
   auto l = std::make_shared<Loaded>(std::move(s));
   l->files = std::move(files);
-  l->seasons = std::make_unique<study::Seasons>(l->study);
-  const con::ServeFiles served(l->files.get());
+  l->seasons = std::make_unique<study::Seasons>(l->study, l->files.get());
   for (std::int64_t id = first; id < first + count; ++id) {
     l->seasons->check(l->study.scenario(id));
     // Ctrl-C ends the checking of a large study promptly (checked without
@@ -145,18 +146,24 @@ py::dict scenario_values_of(const study::Study& study, const study::Scenario& s)
 
 // ---- Running ----------------------------------------------------------------
 
-// The text columns of summary.csv: those of the scenario's description and
-// outcome, and the varied keys whose values are not numbers.
+// The names of the text columns of summary.csv: those of the scenario's
+// description and outcome, and the varied keys whose values are not numbers.
 std::set<std::string> text_columns(const Loaded& l) {
-  std::set<std::string> texts = {"name", "site", "station_name", "crop", "soil", "outcome", "message"};
-  for (Key k : l.study.varied_keys()) {
-    const study::Type t = study::info(k).type;
-    if (t != study::Type::number && t != study::Type::whole) texts.insert(study::name_of(k));
-  }
+  std::set<std::string> texts;
+  for (const study::Column& c : study::summary_columns(l.study))
+    if (c.kind == study::Kind::text) texts.insert(c.name);
   return texts;
 }
 
 py::bytes bytes_of(const std::string& s) { return py::bytes(s.data(), s.size()); }
+
+// A scenario's rows, typed and as CSV lines (formatted by the thread that
+// ran it).
+struct Rows {
+  study::ScenarioOutput typed;
+  std::string summary;
+  verda_python::Kept daily;
+};
 
 // The rows of scenarios first ... first + count - 1 on `jobs` threads (0:
 // one per core): (outcomes, summary rows, daily rows, reports, checksums of
@@ -171,6 +178,9 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
   std::vector<int> outcomes;
   std::string summary, rows;
   std::vector<std::string> texts;
+  const std::span<const study::Column> daily_table = study::daily_columns();
+  verda_python::Columns summary_columns(study::summary_columns(l.study));
+  verda_python::Columns daily_columns({daily_table.begin(), daily_table.end()});
   // Ctrl-C (a signal Python has noted) ends the run promptly: the thread
   // that takes the results looks every tenth of a second, with the lock.
   std::atomic<bool> interrupted{false};
@@ -187,34 +197,63 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     outcomes.reserve(static_cast<std::size_t>(count));
     if (reports) texts.reserve(static_cast<std::size_t>(count));
     auto work = [&](std::int64_t i) {
-      const con::ServeFiles served(l.files.get());  // this thread's
       const study::Seasons& checked = *l.seasons;
-      return checked.run(checked.resolve(l.study.scenario(first + i)), daily, reports);
+      Rows r;
+      r.typed = checked.run(checked.resolve(l.study.scenario(first + i)), daily ? &r.daily : nullptr, reports);
+      study::CsvLines line;
+      line.add(r.typed.summary);
+      r.summary = std::move(line.text);
+      return r;
     };
-    auto take = [&](std::int64_t, study::ScenarioOutput&& r) {
-      outcomes.push_back(static_cast<int>(r.outcome));
+    auto take = [&](std::int64_t, Rows&& r) {
+      outcomes.push_back(static_cast<int>(r.typed.outcome));
       summary += r.summary;
-      rows += r.daily;
-      if (reports) texts.push_back(std::move(r.report));
+      rows += r.daily.csv.text;
+      summary_columns.add(r.typed.summary);
+      daily_columns.add(r.daily.cells);
+      if (reports) texts.push_back(std::move(r.typed.report));
       look();
     };
     const int threads = study::thread_count(jobs);
     if (threads == 1) {  // a part of a cluster's run: no threads to hand over to
       for (std::int64_t i = 0; i < count && !interrupted; ++i) take(i, work(i));
     } else {
-      study::OrderedPool<study::ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
+      study::OrderedPool<Rows> pool(threads, static_cast<std::size_t>(64 * threads));
       pool.run(count, work, take, [&] { return interrupted.load(); }, look);
     }
   }
   if (interrupted) throw py::error_already_set();  // the KeyboardInterrupt noted
   py::list report_list;
   for (const std::string& t : texts) report_list.append(py::str(t));
-  py::object daily_columns = py::none();
-  if (daily) daily_columns = verda_python::columns(study::Seasons::daily_header(), rows, {});
+  py::object daily_arrays = py::none();
+  if (daily) daily_arrays = daily_columns.arrays();
   return py::make_tuple(outcomes, bytes_of(summary), bytes_of(rows), report_list,
-                        l.seasons->checksums(),
-                        verda_python::columns(l.seasons->summary_header(), summary, text_columns(l)),
-                        daily_columns);
+                        l.seasons->checksums(), summary_columns.arrays(), daily_arrays);
+}
+
+// The table of the output files' columns: {"summary": [...], "daily":
+// [...]}, each column a dict of name, unit, description, kind and source
+// (summary.csv's without the varied keys, which follow `name`).
+py::dict column_table() {
+  static const char* const KINDS[] = {"integer", "optional_integer", "real", "text"};
+  static const char* const SOURCES[] = {"scenario", "station", "season", "ps2"};
+  auto listed = [&](std::span<const study::Column> columns) {
+    py::list out;
+    for (const study::Column& c : columns) {
+      py::dict d;
+      d["name"] = c.name;
+      d["unit"] = c.unit;
+      d["description"] = c.description;
+      d["kind"] = KINDS[static_cast<int>(c.kind)];
+      d["source"] = SOURCES[static_cast<int>(c.source)];
+      out.append(d);
+    }
+    return out;
+  };
+  py::dict table;
+  table["summary"] = listed(study::summary_table());
+  table["daily"] = listed(study::daily_columns());
+  return table;
 }
 
 // ---- Packages -----------------------------------------------------------------
@@ -239,12 +278,8 @@ LoadedPtr unpack(const py::tuple& p, std::int64_t first, std::int64_t count) {
   }
   py::gil_scoped_release unlocked;
   // A regional study reads its CLIMBA files as it is read.
-  std::optional<study::Study> s;
-  {
-    const con::ServeFiles served(files.get());
-    s.emplace(study::Study::parse(text, file));
-  }
-  return checked(std::move(*s), std::move(files), first, count);
+  study::Study s = study::Study::parse(text, file, files.get());
+  return checked(std::move(s), std::move(files), first, count);
 }
 
 // ---- The output folder ----------------------------------------------------------
@@ -261,12 +296,12 @@ void write_outputs(const Loaded& l, const fs::path& folder, const std::vector<in
   study::OutputFolder::check(folder);
   OutputFolder out(folder);
   study::OutFile s(out.staged(OutputFolder::SUMMARY));
-  s.write(l.seasons->summary_header());
+  s.write(study::csv_header(study::summary_columns(l.study)));
   s.write(summary);
   s.close();
   if (daily) {
     study::OutFile d(out.staged(OutputFolder::DAILY));
-    d.write(study::Seasons::daily_header());
+    d.write(study::csv_header(study::daily_columns()));
     d.write(*daily);
     d.close();
   }
@@ -339,8 +374,6 @@ PYBIND11_MODULE(_verda, m) {
            })
       .def("name", [](const Loaded& l, std::int64_t id) { return scenario(l, id).name; })
       .def("values", [](const Loaded& l, std::int64_t id) { return scenario_values_of(l.study, scenario(l, id)); })
-      .def("summary_header", [](const Loaded& l) { return l.seasons->summary_header(); })
-      .def("daily_header", [](const Loaded&) { return study::Seasons::daily_header(); })
       .def("text_columns", &text_columns)
       .def("checksums", [](const Loaded& l) { return l.seasons->checksums(); })
       .def("package", &package);
@@ -374,16 +407,7 @@ PYBIND11_MODULE(_verda, m) {
       },
       py::arg("study"), py::arg("folder"), py::arg("outcomes"),
         py::arg("summary"), py::arg("daily"), py::arg("reports"), py::arg("checksums"));
-  m.def(
-      "columns",
-      [](const std::string& header, const py::bytes& rows, const std::set<std::string>& texts) {
-        char* data = nullptr;
-        py::ssize_t size = 0;
-        PyBytes_AsStringAndSize(rows.ptr(), &data, &size);
-        return verda_python::columns(header, std::string_view(data, static_cast<std::size_t>(size)),
-                                     texts);
-      },
-      py::arg("header"), py::arg("rows"), py::arg("text_columns"));
+  m.attr("COLUMNS") = column_table();
   m.attr("OUTCOMES") = [] {
     std::vector<std::string> names;
     for (int o = 0; o < study::OUTCOME_COUNT; ++o)

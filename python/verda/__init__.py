@@ -11,9 +11,9 @@ a Dask cluster: `verda-study-dask STUDY --scheduler ADDRESS`
 (verda.dask_study) or `run_study(study, client=...)`.
 """
 
-from ._verda import OUTCOMES, ScenarioError, StudyError, __version__
+from ._verda import COLUMNS, OUTCOMES, ScenarioError, StudyError, __version__
 from .runs import StudyResult, run_study
 from .scenarios import Result, Scenario, Study, load_study, run
 
-__all__ = ["OUTCOMES", "Result", "Scenario", "ScenarioError", "Study", "StudyError",
+__all__ = ["COLUMNS", "OUTCOMES", "Result", "Scenario", "ScenarioError", "Study", "StudyError",
            "StudyResult", "__version__", "load_study", "run", "run_study"]

@@ -19,6 +19,8 @@ from matplotlib.lines import Line2D
 from matplotlib.patches import Rectangle
 import numpy as np
 
+from . import labels
+
 # The varied keys that are a salinity, in the order a map of the loss takes
 # them.
 SALINITY_KEYS = ("ECwg", "ECw")
@@ -28,8 +30,8 @@ SALINITY_KEYS = ("ECwg", "ECw")
 SSO_COLOURS = "viridis"
 LOSS_COLOURS = "magma_r"
 
-SSO_LABEL = "storage organs SSO (kg/ha)"
-LOSS_LABEL = "SSO lost to salinity (kg/ha)"
+SSO_LABEL = labels.label("storage organs SSO", "summary", "SSO")
+LOSS_LABEL = labels.label("SSO lost to salinity", "summary", "SSO")
 
 
 def is_regional(summary):
@@ -148,8 +150,8 @@ def station_map(stations, title, label, colours, box):
     ax.set_xlim(west - margin, east + margin)
     ax.set_ylim(south - margin, north + margin)
     ax.set_aspect(stretch)
-    ax.set_xlabel("longitude (degrees east)")
-    ax.set_ylabel("latitude (degrees north)")
+    ax.set_xlabel(labels.label("longitude", "summary", "LON"))
+    ax.set_ylabel(labels.label("latitude", "summary", "LAT"))
 
     marks = [Line2D([], [], marker="o", linestyle="", color="#ffffff", markeredgecolor="#000000",
                     label="every season matured")]

@@ -33,7 +33,7 @@ from matplotlib.ticker import FuncFormatter, NullFormatter  # noqa: E402
 import numpy as np  # noqa: E402
 import pandas as pd  # noqa: E402
 
-from . import maps  # noqa: E402
+from . import labels, maps  # noqa: E402
 
 # The columns of summary.csv that follow the varied keys.
 FIRST_FIXED_COLUMN = "site"
@@ -289,7 +289,7 @@ def season_chart(row, days):
 
     ax = axes[0]
     ax.plot(x, days["LAI"], **_line(0), markevery=_every(x), label="LAI")
-    ax.set_ylabel("LAI (m²/m²)")
+    ax.set_ylabel(labels.label("LAI", "daily", "LAI"))
     ax.set_ylim(bottom=0)
 
     ax = axes[1]
@@ -297,13 +297,13 @@ def season_chart(row, days):
               ("SSO", "storage organs"), ("TDM", "total dry matter")]
     for k, (column, label) in enumerate(organs):
         ax.plot(x, days[column], **_line(k), markevery=_every(x, k), label=f"{label} {column}")
-    ax.set_ylabel("dry weight (kg/ha)")
+    ax.set_ylabel(labels.label("dry weight", "daily", "TDM"))
     ax.set_ylim(bottom=0)
     _legend_outside(ax)
 
     if water:
         _water_panels(axes[2:], x, days)
-    axes[-1].set_xlabel("crop day (d)")
+    axes[-1].set_xlabel(labels.label("crop day", "daily", "CROPDAY"))
     axes[-1].set_xlim(x.min() - 0.5, x.max() + 0.5)
     return fig
 
@@ -311,11 +311,11 @@ def season_chart(row, days):
 def _water_panels(axes, x, days):
     ax = axes[0]
     ax.plot(x, days["CFWATER"], **_line(0), markevery=_every(x), label="CFWATER")
-    ax.set_ylabel("CFWATER (–)")
+    ax.set_ylabel(labels.label("CFWATER", "daily", "CFWATER"))
     ax.set_ylim(0, 1.05)
     ec = ax.twinx()
     ec.plot(x, days["ECsw"], **_line(2), markevery=_every(x, 2), label="soil solution ECsw")
-    ec.set_ylabel("ECsw (mS/cm)")
+    ec.set_ylabel(labels.label("ECsw", "daily", "ECsw"))
     ec.set_ylim(bottom=0)
     ec.grid(False)
     _legend_outside(ax, ec)
@@ -325,7 +325,7 @@ def _water_panels(axes, x, days):
     _suction_axis(ax, days["PSI"])
     zt = ax.twinx()
     zt.plot(x, days["ZT"], **_line(1), markevery=_every(x, 1), label="water-table depth ZT")
-    zt.set_ylabel("ZT (cm)")
+    zt.set_ylabel(labels.label("ZT", "daily", "ZT"))
     zt.invert_yaxis()        # depth: deeper is lower
     zt.grid(False)
     _legend_outside(ax, zt)
@@ -339,7 +339,7 @@ def _water_panels(axes, x, days):
     ax.bar(x[wet] - 0.2, rain[wet], width=0.8, **rain_style)
     wet = irrigation > 0
     ax.bar(x[wet] + 0.2, irrigation[wet], width=0.8, **irrigation_style)
-    ax.set_ylabel("water (cm/d)")
+    ax.set_ylabel(labels.label("water", "daily", "PREC"))
     ax.set_ylim(0, max(0.1, np.nanmax(rain), np.nanmax(irrigation)) * 1.1)
     # The legend shows both kinds of bar also in a season without one of them.
     ax.legend([Patch(**rain_style), Patch(**irrigation_style)], ["rain PREC", "irrigation IRR"],
@@ -354,7 +354,7 @@ def _suction_axis(ax, psi):
         ax.set_yscale("log")
         ax.yaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:g}"))
         ax.yaxis.set_minor_formatter(NullFormatter())
-    ax.set_ylabel("PSI (hPa)")
+    ax.set_ylabel(labels.label("PSI", "daily", "PSI"))
 
 
 def _has_water(row, days):
@@ -395,8 +395,8 @@ def response_chart(summary, key, keys):
 
     fig, axes = plt.subplots(1, 2, figsize=(9, 3.4), layout="constrained")
     fig.suptitle(f"Response to {key}", fontsize=10)
-    for ax, column, label in ((axes[0], "SSO", "storage organs SSO (kg/ha)"),
-                              (axes[1], "TDM", "total dry matter TDM (kg/ha)")):
+    for ax, column, text in ((axes[0], "SSO", "storage organs SSO"),
+                             (axes[1], "TDM", "total dry matter TDM")):
         if len(groups) <= MAX_LINES:
             for k, (values, group) in enumerate(groups):
                 group = group.sort_values("_x")
@@ -407,7 +407,7 @@ def response_chart(summary, key, keys):
             ax.fill_between(table.index, table.min(axis=1), table.max(axis=1),
                             color="#cccccc", label=f"range of {len(groups)} combinations")
             ax.plot(table.index, table.median(axis=1), **_line(0), label="median")
-        ax.set_ylabel(label)
+        ax.set_ylabel(labels.label(text, "summary", column))
         ax.set_xlabel(_key_label(key))
         # The range of the data, not from zero: responses are often small.
         ax.margins(x=0.04, y=0.1)

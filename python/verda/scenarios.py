@@ -151,19 +151,30 @@ def run(scenario):
     """Runs one scenario's season (with the interpreter's lock released)."""
     _, _, _, reports, _, summary, daily = _verda.run_range(scenario.study._core, scenario.id, 1,
                                                           True, True, 1)
-    return Result({c: v[0] for c, v in summary.items()}, frame(daily), reports[0])
+    row = frame(summary)
+    return Result({c: row[c].iloc[0] for c in row.columns}, frame(daily), reports[0])
 
 
-def frame(*columns):
-    """A DataFrame of the columns of CSV rows (the module reads them:
-    `scenario` as whole numbers, the text columns as texts, an empty cell
-    "", every other column as single-precision numbers, an empty cell NaN -
-    the model's own values exactly), the columns of several parts joined in
-    order."""
-    if len(columns) == 1:
-        return pd.DataFrame(columns[0], copy=False)
-    joined = {name: np.concatenate([c[name] for c in columns]) for name in columns[0]}
-    return pd.DataFrame(joined, copy=False)
+def frame(*parts):
+    """A DataFrame of the columns the module builds from the rows' values
+    (whole-number columns as int64, or as nullable Int64 where a value may
+    be empty; texts as texts, an empty one ""; every other column as
+    single-precision numbers, the model's own values exactly, an empty one
+    NaN), the columns of several parts joined in order."""
+    return pd.DataFrame({name: _joined([p[name] for p in parts]) for name in parts[0]}, copy=False)
+
+
+def _joined(arrays):
+    """One column of several parts. A nullable whole-number column comes as
+    (values, mask); an integer column of a part that holds a value with a
+    fraction comes as float32, and so the whole column becomes float32."""
+    if all(isinstance(a, tuple) for a in arrays):
+        values, mask = (np.concatenate(x) for x in zip(*arrays))
+        return pd.arrays.IntegerArray(values, mask)
+    if len({"pair" if isinstance(a, tuple) else a.dtype for a in arrays}) > 1:
+        arrays = [np.where(a[1], np.nan, a[0]) if isinstance(a, tuple) else a for a in arrays]
+        arrays = [a.astype(np.float32) for a in arrays]
+    return arrays[0] if len(arrays) == 1 else np.concatenate(arrays)
 
 
 # ---- Scenario(**values) -------------------------------------------------------------

@@ -22,10 +22,10 @@ namespace {
 // Runs `read` on the open file; a fault of the item reader becomes an
 // InputFault at the reader's line.
 template <class Read>
-auto reading(const std::string& file, Read read) {
+auto reading(const std::string& file, const con::MemoryFiles* from, Read read) {
   con::InFile f;
   try {
-    f.open(file);
+    f.open(file, from);
     auto value = read(f);
     f.close();
     return value;
@@ -121,8 +121,8 @@ std::string weather_file_name(const std::string& site, float year) {
   return site + year_digits(year) + ".DAT";
 }
 
-WeatherYear read_weather(const std::string& file) {
-  return reading(file, [&](con::InFile& f) {
+WeatherYear read_weather(const std::string& file, const con::MemoryFiles* from) {
+  return reading(file, from, [&](con::InFile& f) {
     WeatherYear W;
     W.file = file;
     read_header(f, W);
@@ -132,8 +132,9 @@ WeatherYear read_weather(const std::string& file) {
   });
 }
 
-std::vector<std::string> read_record_names(const std::string& file, int record_lines) {
-  return reading(file, [&](con::InFile& f) {
+std::vector<std::string> read_record_names(const std::string& file, int record_lines,
+                                           const con::MemoryFiles* from) {
+  return reading(file, from, [&](con::InFile& f) {
     std::vector<std::string> names(1);
     while (!f.eof()) {
       names.push_back(f.read_text());
@@ -143,8 +144,8 @@ std::vector<std::string> read_record_names(const std::string& file, int record_l
   });
 }
 
-CropParameters read_crop(const std::string& file, float chosen) {
-  return reading(file, [&](con::InFile& f) {
+CropParameters read_crop(const std::string& file, float chosen, const con::MemoryFiles* from) {
+  return reading(file, from, [&](con::InFile& f) {
     CropParameters S;
     skip_to(f, chosen, CROP_LINES);
     S.CROPNAME = f.read_text();
@@ -165,8 +166,8 @@ CropParameters read_crop(const std::string& file, float chosen) {
   });
 }
 
-SoilParameters read_soil(const std::string& file, float chosen) {
-  return reading(file, [&](con::InFile& f) {
+SoilParameters read_soil(const std::string& file, float chosen, const con::MemoryFiles* from) {
+  return reading(file, from, [&](con::InFile& f) {
     SoilParameters S;
     skip_to(f, chosen, SOIL_LINES);
     S.SOILNAME = f.read_text();

@@ -4,12 +4,14 @@
 // ("File not found", "Input past end of file", ...), clear for data the
 // model cannot take (a day number outside 1 to 366, a number that is not
 // finite, a value beyond its physical bounds). Readers share nothing and may
-// run on any thread.
+// run on any thread. Each reads the file system, or, given `from`, files held
+// in memory under the names they are opened by.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "simulator/model/season.h"
 
 namespace verda {
@@ -18,7 +20,7 @@ constexpr int CROP_LINES = 10;  // lines of a crop record
 constexpr int SOIL_LINES = 5;   // lines of a soil record
 
 // One year of daily weather; `file` is the name given.
-WeatherYear read_weather(const std::string& file);
+WeatherYear read_weather(const std::string& file, const con::MemoryFiles* from = nullptr);
 // The digits of a year as a weather file's name has them ("88", "1978"),
 // and the name of a site's file for the year: site + digits + ".DAT".
 std::string year_digits(float year);
@@ -32,13 +34,14 @@ void check_weather_day(WeatherYear& W, int d, int line);
 
 // The first item of every record of a crop or soil file (element 0 is
 // empty), found by counting whole lines.
-std::vector<std::string> read_record_names(const std::string& file, int record_lines);
+std::vector<std::string> read_record_names(const std::string& file, int record_lines,
+                                           const con::MemoryFiles* from = nullptr);
 
 // Record `chosen` (from 1; a number with a fraction stands for its whole
 // part) of a crop or soil file, as it stands: crop_fault() and soil_fault()
 // say whether the model can take it. A crop record whose NDEV does not fit
 // the tables is read without its tables.
-CropParameters read_crop(const std::string& file, float chosen);
-SoilParameters read_soil(const std::string& file, float chosen);
+CropParameters read_crop(const std::string& file, float chosen, const con::MemoryFiles* from = nullptr);
+SoilParameters read_soil(const std::string& file, float chosen, const con::MemoryFiles* from = nullptr);
 
 }  // namespace verda

@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "console/files.h"
+
 namespace study {
 
-// The whole content of a file (served from memory on a cluster worker that
-// was given the files); throws std::runtime_error when it cannot be read.
-std::string read_file(const std::filesystem::path& file);
+// The whole content of a file, from the file system or from files held in
+// memory (a cluster worker's, given with its task); throws con::FileError
+// when it cannot be read.
+std::string read_file(const std::filesystem::path& file, const con::MemoryFiles* from = nullptr);
 
-// Throws std::runtime_error naming the fault of `error` (an errno) and the
-// file.
+// Throws the suite's file error (con::FileError, a std::runtime_error)
+// naming the fault of `error` (an errno) and the file: "Disk full: <file>".
 [[noreturn]] void io_fault(int error, const std::filesystem::path& file);
 
 }  // namespace study

@@ -86,7 +86,7 @@ void read_back_year(metdaily::State& S, const std::string& file, verda::WeatherY
   W.NDAYS = metdaily::NDAYS;
 }
 
-Region::Region(const WeatherTable& table, const fs::path& study_file) {
+Region::Region(const WeatherTable& table, const fs::path& study_file, const con::MemoryFiles* from) {
   const fs::path folder = study_file.parent_path() / table.climba;
   auto name = [&](const std::string& file) {
     return (fs::path(table.climba) / file).lexically_normal().string();
@@ -94,8 +94,8 @@ Region::Region(const WeatherTable& table, const fs::path& study_file) {
   for (const char* file : {"STATIONS", "PAR01", "PAR03", "PAR04", "PAR05", "PAR07", "PAR08"})
     files_.push_back({(folder / file).string(), name(file), {}});
   try {
-    data_ = climba::read_data_set(folder.string());
-    for (File& f : files_) f.sha256 = sha256(read_file(f.path));
+    data_ = climba::read_data_set(folder.string(), from);
+    for (File& f : files_) f.sha256 = sha256(read_file(f.path, from));
   } catch (const std::exception& e) {  // con::FileError: "File not found: climba/PAR05"
     throw StudyError(study_file, table.climba_at, e.what());
   }

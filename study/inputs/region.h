@@ -56,7 +56,9 @@ class Region {
   // Reads the CLIMBA files of `table` (relative to `study_file`) and selects
   // the stations. Throws StudyError for a file that cannot be read and for
   // a box without a station.
-  Region(const WeatherTable& table, const std::filesystem::path& study_file);
+  // The files are read from the file system, or from `from`.
+  Region(const WeatherTable& table, const std::filesystem::path& study_file,
+         const con::MemoryFiles* from = nullptr);
   ~Region();
   Region(const Region&) = delete;
   Region& operator=(const Region&) = delete;

@@ -404,7 +404,7 @@ StudyError moved(const StudyError& e, int line) {
 
 }  // namespace
 
-Study Study::parse(std::string text, const fs::path& file) {
+Study Study::parse(std::string text, const fs::path& file, const con::MemoryFiles* from) {
   Study s;
   s.file_ = file;
   s.text_ = std::move(text);
@@ -500,7 +500,7 @@ Study Study::parse(std::string text, const fs::path& file) {
       for (const Axis& a : s.vary_)
         if (a.key == k) r.fail(a.values.front().at, what);
     }
-    s.region_ = std::make_shared<const Region>(*weather, file);
+    s.region_ = std::make_shared<const Region>(*weather, file, from);
     if (count * static_cast<long double>(s.region_->size()) > MAX_SCENARIOS)
       r.fail(weather->at, too_many(count * static_cast<long double>(s.region_->size())));
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/files.h"
 #include "study/inputs/keys.h"
 
 namespace study {
@@ -80,7 +81,9 @@ class Study {
   static Study read(const std::filesystem::path& file);
   // The same from the text of a file (`file` names it in messages and fixes
   // the folder that the study's paths are relative to).
-  static Study parse(std::string text, const std::filesystem::path& file);
+  // (A region's CLIMBA files from the file system, or from `from`.)
+  static Study parse(std::string text, const std::filesystem::path& file,
+                     const con::MemoryFiles* from = nullptr);
 
   const std::filesystem::path& file() const { return file_; }
   std::filesystem::path folder() const;  // the folder the study's paths are relative to

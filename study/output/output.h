@@ -15,8 +15,10 @@
 
 namespace study {
 
-// A file written sequentially through a large buffer; a write or close that
-// fails throws std::runtime_error naming the fault and the file.
+// A file of bytes written sequentially through a large buffer (the
+// console's OutFile writes the suite's comma-separated files); a write or
+// close that fails throws con::FileError naming the fault and the file, as
+// every file operation of the suite does.
 class OutFile {
  public:
   explicit OutFile(const std::filesystem::path& file);

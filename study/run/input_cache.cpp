@@ -22,7 +22,7 @@ struct InputCache::Records {
   std::map<int, SoilParameters> soils;
 };
 
-InputCache::InputCache(const Study& study) : study_(study) {
+InputCache::InputCache(const Study& study, const con::MemoryFiles* from) : study_(study), from_(from) {
   if (const Region* region = study.region())
     for (std::size_t i = 0; i < region->size(); ++i)
       stations_.push_back(std::make_unique<StationYear>(*region, i));
@@ -53,7 +53,7 @@ FileName InputCache::file_name(const std::string& given) const {
 const WeatherFile& InputCache::weather_file(const std::string& stem, float year) {
   const FileName f = file_name(verda::weather_file_name(stem, year));
   auto it = files_.find(f.path);
-  if (it == files_.end()) it = files_.emplace(f.path, std::make_unique<WeatherFile>(f)).first;
+  if (it == files_.end()) it = files_.emplace(f.path, std::make_unique<WeatherFile>(f, from_)).first;
   return *it->second;
 }
 
@@ -98,8 +98,8 @@ InputCache::Records& InputCache::records(const Scenario& s, Key file_key, int li
   if (it != records_.end()) return *it->second;
   try {
     auto r = std::make_unique<Records>();
-    r->names = verda::read_record_names(f.path, lines);
-    sums_.add(f);
+    r->names = verda::read_record_names(f.path, lines, from_);
+    sums_.add(f, from_);
     return *records_.emplace(f.path, std::move(r)).first->second;
   } catch (const InputFault& e) {
     fail(s, file_key, fault_text(e, f.name));
@@ -199,7 +199,8 @@ const CropParameters& InputCache::crop(const Scenario& s) {
   const int k = record_number(s, Key::crop, file, "crop");
   const CropParameters* c =
       read_record(*this, s, Key::crop, file_name(need(s, Key::crop_file).text), k, file.crops,
-                  "crop", verda::read_crop, verda::crop_fault);
+                  "crop", [this](const std::string& p, float n) { return verda::read_crop(p, n, from_); },
+                  verda::crop_fault);
   return *crop_of_.emplace(key, c).first->second;
 }
 
@@ -215,7 +216,8 @@ const SoilParameters& InputCache::soil(const Scenario& s) {
   const int k = record_number(s, Key::soil, file, "soil");
   const SoilParameters* p =
       read_record(*this, s, Key::soil, file_name(need(s, Key::soil_file).text), k, file.soils,
-                  "soil", verda::read_soil, verda::soil_fault);
+                  "soil", [this](const std::string& p, float n) { return verda::read_soil(p, n, from_); },
+                  verda::soil_fault);
   return *soil_of_.emplace(key, p).first->second;
 }
 

@@ -22,7 +22,9 @@ class InputCache {
   // A site's weather is found by the values of weather_dir, site and year.
   using SiteKey = std::tuple<const Value*, const Value*, const Value*>;
 
-  explicit InputCache(const Study& study);
+  // Reads the files from the file system, or from `from` (which must
+  // outlive the cache).
+  explicit InputCache(const Study& study, const con::MemoryFiles* from = nullptr);
   ~InputCache();
   InputCache(const InputCache&) = delete;
   InputCache& operator=(const InputCache&) = delete;
@@ -59,6 +61,7 @@ class InputCache {
   int record_number(const Scenario& s, Key key, const Records& file, const char* what) const;
 
   const Study& study_;
+  const con::MemoryFiles* from_;
   Checksums sums_;
   std::map<std::string, std::unique_ptr<WeatherFile>> files_;  // by path
   std::map<std::string, std::unique_ptr<Records>> records_;     // by path

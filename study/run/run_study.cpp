@@ -8,6 +8,7 @@
 #include "study/output/merge.h"
 #include "study/output/output.h"
 #include "study/output/version.h"
+#include "study/run/columns.h"
 #include "study/run/ordered_pool.h"
 #include "study/run/progress.h"
 #include "study/run/seasons.h"
@@ -68,6 +69,20 @@ std::string copy_name(const Study& study) {
   return name;
 }
 
+// A scenario's rows as CSV lines, formatted by the thread that ran it.
+struct Lines {
+  ScenarioOutcome outcome;
+  std::string summary, daily, report;
+};
+
+Lines run_scenario(const Seasons& seasons, const Scenario& s, const RunOptions& options) {
+  CsvLines summary, daily;
+  if (options.daily) daily.text.reserve(1 << 15);
+  ScenarioOutput r = seasons.run(seasons.resolve(s), options.daily ? &daily : nullptr, options.reports);
+  summary.add(r.summary);
+  return {r.outcome, std::move(summary.text), std::move(daily.text), std::move(r.report)};
+}
+
 std::string closing_line(const RunResult& r, const fs::path& folder) {
   std::string line = "verda-study: " + std::to_string(r.scenarios) + " scenarios (";
   bool first = true;
@@ -97,11 +112,11 @@ RunResult run_study(const Study& study, const RunOptions& options,
   OutputFolder out(result.folder);
   result.notes = out.notes();
   OutFile summary(out.staged(OutputFolder::SUMMARY));
-  summary.write(seasons.summary_header());
+  summary.write(csv_header(summary_columns(study)));
   std::optional<OutFile> daily;
   if (options.daily) {
     daily.emplace(out.staged(OutputFolder::DAILY));
-    daily->write(Seasons::daily_header());
+    daily->write(csv_header(daily_columns()));
   }
   if (options.reports) fs::create_directory(out.staged(OutputFolder::REPORTS));
 
@@ -112,15 +127,14 @@ RunResult run_study(const Study& study, const RunOptions& options,
   // thread waits for a core.
   // The pool's threads only read what checking loaded.
   const Seasons& checked = seasons;
-  OrderedPool<ScenarioOutput> pool(threads, static_cast<std::size_t>(64 * threads));
+  OrderedPool<Lines> pool(threads, static_cast<std::size_t>(64 * threads));
   auto stopped = [&] { return stop && *stop != 0; };
   const bool complete = pool.run(
       selection.count,
       [&](std::int64_t i) {
-        return checked.run(checked.resolve(study.scenario(selection.id(i))), options.daily,
-                           options.reports);
+        return run_scenario(checked, study.scenario(selection.id(i)), options);
       },
-      [&](std::int64_t i, ScenarioOutput&& r) {
+      [&](std::int64_t i, Lines&& r) {
         summary.write(r.summary);
         if (daily) daily->write(r.daily);
         if (options.reports)

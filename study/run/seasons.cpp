@@ -13,7 +13,6 @@
 // year and YEAR are empty.
 #include "study/run/seasons.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +25,7 @@
 #include "study/inputs/region.h"
 #include "study/inputs/sha256.h"
 #include "study/output/output.h"
+#include "study/run/columns.h"
 
 namespace study {
 namespace fs = std::filesystem;
@@ -37,102 +37,6 @@ using verda::State;
 using verda::WeatherYear;
 
 namespace {
-
-// ---- The columns -----------------------------------------------------------
-
-// summary.csv after the scenario's id, name, varied keys and the texts of
-// site, year, crop, soil, PSOPT, outcome and message.
-const char* const SUMMARY_NUMBERS[] = {
-    "NCYCLE", "DAY", "YEAR", "LAImax", "LIVSLEAF", "SLEAF", "SROOT", "SSTEM", "SSO", "TDM",
-    "CFWATER", "ECefinal",
-    // The season's water, cm (empty in PS1 but for PREC and TRPOT).
-    "PREC", "IRR", "EVSA", "TRA", "TRPOT", "RUNOFF", "PERCOL", "CAPRISE", "SUBSOIL", "LAYER",
-    "WATERint", "WATER",
-    // Its salt, SALTFAC x mS/cm x cm.
-    "SALTint", "SALT", "DSALT"};
-
-const char* const DAILY_COLUMNS[] = {
-    "scenario", "CROPDAY", "YEAR", "DAY", "RELDEV", "LAI", "SLEAF", "LIVSLEAF", "SROOT", "SSTEM",
-    "SSO", "TDM", "PSI", "THETA", "EQRD", "ZT", "SS", "CFWATER", "PREC", "IRR", "EVSA", "TRA",
-    "TRPOT", "RUNOFF", "PERCOL", "CAPRISE", "ECsw", "ECe"};
-
-// Keys with a column of their own in summary.csv, not repeated among the
-// varied ones.
-bool own_column(Key k) {
-  return k == Key::site || k == Key::year || k == Key::crop || k == Key::soil || k == Key::PSOPT;
-}
-
-// A row under construction: fields separated by commas.
-struct Row {
-  std::string text;
-  void number(float v) {
-    text += ',';
-    append_number(text, v);
-  }
-  void field(std::string_view v) {
-    text += ',';
-    append_field(text, v);
-  }
-  void empty(int n = 1) { text.append(static_cast<std::size_t>(n), ','); }
-};
-
-// ---- Daily rows ---------------------------------------------------------------
-
-// A daily row is formatted into a buffer of its own: a million rows are
-// written in seconds, and appending number by number to a string would
-// double their cost.
-class Line {
- public:
-  void number(float v) {
-    *p_++ = ',';
-    p_ = put_number(p_, v);
-  }
-  void empty(int n) {
-    for (int i = 0; i < n; ++i) *p_++ = ',';
-  }
-  void whole(std::int64_t v) { p_ = std::to_chars(p_, end_, v).ptr; }
-  void end_into(std::string& out) {
-    *p_++ = '\n';
-    out.append(buffer_, p_);
-  }
-
- private:
-  char buffer_[1024];  // 28 fields of at most 16 characters
-  char* p_ = buffer_;
-  char* const end_ = buffer_ + sizeof buffer_;
-};
-
-// `year` is the scenario's year, none for a climatological one.
-void daily_row(std::string& out, std::int64_t id, std::optional<float> year, const State& S) {
-  const int d = verda::ix(S.CROPDAY);
-  const bool ps2 = S.PS == verda::Production::PS2;
-  Line r;
-  r.whole(id);
-  r.number(S.CROPDAY);
-  if (year) r.number(*year + S.NEWYEAR);
-  else r.empty(1);
-  r.number(S.DAY);
-  r.number(S.RELDEV);
-  for (float v : {S.LAIDAY[d], S.SLEAFDAY[d], S.LIVSDAY[d], S.SROOTDAY[d], S.SSTEMDAY[d],
-                  S.SSODAY[d], S.TDMDAY[d]})
-    r.number(v);
-  if (ps2)
-    for (float v : {S.PSI, S.THETA, S.EQRD, S.ZT, S.SS}) r.number(v);
-  else
-    r.empty(5);
-  r.number(S.CFWDAY[d]);
-  r.number(S.PREC[verda::ix(S.DAY)]);
-  if (ps2)
-    for (float v : {S.IRR[d], S.EVSA, S.TRA}) r.number(v);
-  else
-    r.empty(3);
-  r.number(S.TRPOT);
-  if (ps2)
-    for (float v : {S.RUNOFF, S.PERCOL, S.CAPRISE, S.ECsw, S.ECEDAY[d]}) r.number(v);
-  else
-    r.empty(5);
-  r.end_into(out);
-}
 
 }  // namespace
 
@@ -226,7 +130,8 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
 
 }  // namespace
 
-Seasons::Seasons(const Study& study) : study_(study), inputs_(std::make_unique<InputCache>(study)) {}
+Seasons::Seasons(const Study& study, const con::MemoryFiles* from)
+    : study_(study), inputs_(std::make_unique<InputCache>(study, from)) {}
 Seasons::~Seasons() = default;
 
 ResolvedScenario Seasons::check(const Scenario& s) { return study::resolve(*inputs_, study_, s); }
@@ -238,23 +143,6 @@ ResolvedScenario Seasons::resolve(const Scenario& s) const {
 std::vector<std::string> Seasons::input_paths() const { return inputs_->paths(); }
 
 std::map<std::string, std::string> Seasons::checksums() const { return inputs_->checksums(); }
-
-std::string Seasons::summary_header() const {
-  std::string h = "scenario,name";
-  for (Key k : study_.varied_keys())
-    if (!own_column(k)) h += std::string(",") + name_of(k);
-  h += ",site,year";
-  if (study_.region()) h += ",station,station_name,LAT,LON,ALT";
-  h += ",crop,soil,PSOPT,outcome,message";
-  for (const char* c : SUMMARY_NUMBERS) h += std::string(",") + c;
-  return h + "\n";
-}
-
-std::string Seasons::daily_header() {
-  std::string h;
-  for (const char* c : DAILY_COLUMNS) h += std::string(h.empty() ? "" : ",") + c;
-  return h + "\n";
-}
 
 namespace {
 
@@ -272,104 +160,67 @@ ScenarioOutcome outcome_of(verda::Outcome o) {
 
 }  // namespace
 
-namespace {
-
-// The numbers of a summary row, from NCYCLE on.
-void summary_numbers(Row& row, const verda::SeasonTotals& t, const State& S, std::optional<float> year) {
-  const int last = t.days;  // the last crop day whose records exist
-  row.number(S.CROPDAY);
-  row.number(S.DAY);
-  if (year) row.number(*year + S.NEWYEAR);
-  else row.empty();
-  row.number(t.LAImax);
-  for (float w : {S.LIVSDAY[last], S.SLEAFDAY[last], S.SROOTDAY[last], S.SSTEMDAY[last],
-                  S.SSODAY[last], S.TDMDAY[last]})
-    row.number(w);
-  if (last > 0)
-    row.number(static_cast<float>(t.CFWATER / last));
-  else
-    row.empty();
-  row.number(S.ECEDAY[last]);
-  row.number(static_cast<float>(t.PREC));
-  if (S.PS == verda::Production::PS1) {
-    row.empty(3);
-    row.number(static_cast<float>(t.TRPOT));
-    row.empty(10);
-    return;
-  }
-  for (double w : {t.IRR, t.EVSA, t.TRA, t.TRPOT, t.RUNOFF, t.PERCOL, t.CAPRISE, t.SUBSOIL, t.LAYER})
-    row.number(static_cast<float>(w));
-  if (last == 0) return row.empty(5);
-  for (float w : {t.WATERint, t.WATER, t.SALTint, t.SALT, static_cast<float>(t.DSALT)}) row.number(w);
-}
-
-}  // namespace
-
-ScenarioOutput Seasons::run(const ResolvedScenario& r, bool daily, bool report) const {
+ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool report) const {
   const Scenario& s = r.scenario;
-  Row row;
-  row.text = std::to_string(s.id);
-  row.field(s.name);
-  const std::vector<Key> varied = study_.varied_keys();
-  for (std::size_t v = 0; v < varied.size(); ++v)
-    if (!own_column(varied[v])) row.field(plain(*s.varied[v]));
   const RegionStation* station = s.station ? &study_.region()->station(*s.station) : nullptr;
-  // The site text of the report.
+  RowValues v;
+  v.scenario = &s;
+  v.year = r.year;
+  v.station = station;
+  v.crop = r.crop->CROPNAME;
+  v.soil = r.soil->SOILNAME;
+  v.PSOPT = r.PSOPT == "1" ? 1 : 2;
+  // The site text of the report; the row's is the study's.
   const std::string site = r.weather->site();
   if (station) {
-    row.field(site);
-    row.empty();
-    row.number(station->RNO);
-    if (station->found) {
-      row.field(station->record.SNAME);
-      for (float v : {station->record.LAT, station->record.LON, station->record.ALT}) row.number(v);
-    } else {
-      row.empty(4);
-    }
+    v.site = site;
   } else {
-    row.field(inputs_->need(s, Key::site).text);
-    row.field(shown(inputs_->need(s, Key::year)));
+    v.site = inputs_->need(s, Key::site).text;
   }
-  row.field(r.crop->CROPNAME);
-  row.field(r.soil->SOILNAME);
-  row.field(r.PSOPT);
 
   ScenarioOutput out;
-  if (daily) out.daily.reserve(1 << 15);
+  std::string message;
   try {
     const WeatherSource& weather = *r.weather;
+    Row row(daily_columns().size());  // a daily row, made again every day
     verda::Season season(weather.first(), *r.crop, *r.soil, r.m,
                          [&weather]() -> const WeatherYear& { return weather.next(); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
-      if (daily) daily_row(out.daily, s.id, r.year, S);
+      if (daily) {
+        v.S = &S;
+        daily_row(row, v);
+        daily->add(row);
+      }
     });
     const State& S = season.state();
     const verda::SeasonTotals& t = season.totals();
-    const std::string message = verda::stop_message(o, S);
+    message = verda::stop_message(o, S);
     if (report) {
       out.report = verda::plain_text(verda::end_page(r.PSOPT, site, S, o));
       // The next screen's clear ends the last line of a stop screen.
       if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
     }
     out.outcome = outcome_of(o);
-    Row rest;
-    rest.field(outcome_name(out.outcome));
-    rest.field(message);
-    summary_numbers(rest, t, S, r.year);
-    row.text += rest.text;
+    v.S = &S;
+    v.totals = &t;
+    v.outcome = out.outcome;
+    v.message = message;
+    out.summary = summary_row(study_, v);
   } catch (const std::exception& e) {
     // A fault of a file the season read names it as the study does.
-    std::string message = e.what();
+    message = e.what();
     if (const auto* f = dynamic_cast<const InputFault*>(&e)) message = fault_text(*f, inputs_->study_name(f->file));
+    if (daily) daily->clear();
     out = {};
     out.outcome = ScenarioOutcome::error;
     out.report = message + "\n";
-    row.field(outcome_name(ScenarioOutcome::error));
-    row.field(message);
-    row.empty(static_cast<int>(std::size(SUMMARY_NUMBERS)));
+    v.S = nullptr;
+    v.totals = nullptr;
+    v.outcome = ScenarioOutcome::error;
+    v.message = message;
+    out.summary = summary_row(study_, v);
   }
-  out.summary = row.text + "\n";
   return out;
 }
 

@@ -13,18 +13,18 @@
 
 #include "simulator/model/state.h"
 #include "study/inputs/study_file.h"
+#include "study/output/columns.h"
 #include "study/output/manifest.h"
 #include "study/run/input_cache.h"
 
 namespace study {
 
-// What one scenario gives the output folder, formatted by the thread that
-// ran it.
+// What one scenario gives the output folder but its daily rows: its summary
+// row as typed values (the columns of study/run/columns.h) and its report.
 struct ScenarioOutput {
   ScenarioOutcome outcome = ScenarioOutcome::error;
-  std::string summary;  // its summary.csv row, with the line end
-  std::string daily;    // its daily.csv rows
-  std::string report;   // reports/<id>.txt
+  Row summary;         // its summary.csv row
+  std::string report;  // reports/<id>.txt
 };
 
 // A scenario resolved against its input files: its season's inputs, as the
@@ -43,7 +43,9 @@ struct ResolvedScenario {
 
 class Seasons {
  public:
-  explicit Seasons(const Study& study);
+  // The input files from the file system, or from `from` (which must
+  // outlive the Seasons).
+  explicit Seasons(const Study& study, const con::MemoryFiles* from = nullptr);
   ~Seasons();
   Seasons(const Seasons&) = delete;
   Seasons& operator=(const Seasons&) = delete;
@@ -58,10 +60,11 @@ class Seasons {
   ResolvedScenario resolve(const Scenario& s) const;
 
   // Runs a resolved scenario as the first scenario of a fresh VERDA session
-  // with the same answers; safe from any number of threads. A fault met on
-  // the way (a next year's weather file that is missing) gives the outcome
-  // `error` with its message.
-  ScenarioOutput run(const ResolvedScenario& r, bool daily, bool report) const;
+  // with the same answers; safe from any number of threads. Its daily rows
+  // go to `daily` day by day (none: no daily rows). A fault met on the way
+  // (a next year's weather file that is missing) gives the outcome `error`
+  // with its message, and clears `daily`.
+  ScenarioOutput run(const ResolvedScenario& r, RowWriter* daily, bool report) const;
 
   // Every file the checked scenarios may read, by the path it is opened by:
   // their weather years, the next years their seasons may cross into, and
@@ -70,10 +73,6 @@ class Seasons {
 
   // Every input file read so far, as the study names it, with its SHA-256.
   std::map<std::string, std::string> checksums() const;
-
-  // The header lines of summary.csv and daily.csv.
-  std::string summary_header() const;
-  static std::string daily_header();
 
  private:
   const Study& study_;

@@ -16,10 +16,10 @@ std::string fault_text(const verda::InputFault& f, const std::string& name) {
   return s;
 }
 
-void Checksums::add(const FileName& f) const {
+void Checksums::add(const FileName& f, const con::MemoryFiles* from) const {
   std::lock_guard lock(mutex_);
   if (sums_.count(f.name)) return;
-  sums_[f.name] = sha256(read_file(f.path));
+  sums_[f.name] = sha256(read_file(f.path, from));
 }
 
 std::map<std::string, std::string> Checksums::all() const {
@@ -30,8 +30,8 @@ std::map<std::string, std::string> Checksums::all() const {
 const verda::WeatherYear* WeatherFile::year(const Checksums& sums) const {
   std::call_once(once_, [&] {
     try {
-      year_ = verda::read_weather(file_.path);
-      sums.add(file_);
+      year_ = verda::read_weather(file_.path, from_);
+      sums.add(file_, from_);
     } catch (const verda::InputFault& f) {
       fault_ = fault_text(f, file_.name);
     } catch (const std::exception& e) {

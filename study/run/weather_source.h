@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "console/files.h"
 #include "simulator/model/season.h"
 
 namespace study {
@@ -31,8 +32,9 @@ std::string fault_text(const verda::InputFault& f, const std::string& name);
 // Safe from any thread.
 class Checksums {
  public:
-  // Reads the file's bytes once, under its name.
-  void add(const FileName& f) const;
+  // Reads the file's bytes once (from the file system, or from `from`),
+  // under its name.
+  void add(const FileName& f, const con::MemoryFiles* from) const;
   std::map<std::string, std::string> all() const;
 
  private:
@@ -43,7 +45,7 @@ class Checksums {
 // A weather file, read at most once, on first use, from any thread.
 class WeatherFile {
  public:
-  explicit WeatherFile(FileName file) : file_(std::move(file)) {}
+  WeatherFile(FileName file, const con::MemoryFiles* from) : file_(std::move(file)), from_(from) {}
   // The year read, or null when it cannot be, with fault() saying why.
   const verda::WeatherYear* year(const Checksums& sums) const;
   const std::string& fault() const { return fault_; }
@@ -51,6 +53,7 @@ class WeatherFile {
 
  private:
   FileName file_;
+  const con::MemoryFiles* from_;  // none: the file system
   mutable std::once_flag once_;
   mutable std::optional<verda::WeatherYear> year_;
   mutable std::string fault_;

@@ -119,7 +119,7 @@ def test_colour_bar_with_units_box_outline_and_no_overlaps(box_output):
     for stem, _, fig in maps.map_figures(summary, keys, maps.study_box(box_output)):
         bar = fig.axes[1]
         assert bar.get_ylabel() in (maps.SSO_LABEL, maps.LOSS_LABEL)
-        assert "(kg/ha)" in bar.get_ylabel()
+        assert "(kg dry matter/ha)" in bar.get_ylabel()
         assert "(degrees east)" in fig.axes[0].get_xlabel()
         assert "(degrees north)" in fig.axes[0].get_ylabel()
         outlines = [p for p in fig.axes[0].patches if isinstance(p, Rectangle) and not p.get_fill()]

@@ -28,13 +28,22 @@ def cases(data_copy):
     return study, data_copy / "cases.out"
 
 
+# The whole-number columns of the files: filled in every row, or nullable
+# (a scenario that could not run, a station's climatological year).
+WHOLE = {"summary.csv": {"scenario": np.int64, "PSOPT": np.int64, "station": np.int64,
+                         "NCYCLE": "Int64", "DAY": "Int64", "YEAR": "Int64"},
+         "daily.csv": {"scenario": np.int64, "CROPDAY": np.int64, "DAY": np.int64,
+                       "YEAR": "Int64"}}
+
+
 def read_back(path):
-    """A CSV file of verda-study read by pandas: numbers as float32, the
-    model's values exactly."""
+    """A CSV file of verda-study read by pandas: whole numbers as integers,
+    other numbers as float32, the model's values exactly."""
     header = open(path).readline().rstrip("\n").split(",")
-    texts = {"name", "site", "crop", "soil", "outcome", "message"}
-    return pd.read_csv(path, dtype={c: (str if c in texts else np.float32) for c in header}
-                       | {"scenario": np.int64}, keep_default_na=False,
+    texts = {"name", "site", "station_name", "crop", "soil", "outcome", "message"}
+    whole = WHOLE[os.path.basename(path)]
+    dtypes = {c: str if c in texts else whole.get(c, np.float32) for c in header}
+    return pd.read_csv(path, dtype=dtypes, keep_default_na=False,
                        na_values={c: [""] for c in header if c not in texts},
                        float_precision="round_trip")
 
@@ -54,10 +63,50 @@ def test_run_equals_the_cli_for_every_way_a_season_goes(cases):
         assert list(result.summary) == list(summary.columns)
         for column, value in result.summary.items():
             expected = row[column]
-            assert value == expected or (pd.isna(value) and pd.isna(expected)), (scenario.name, column)
+            same = (pd.isna(value) and pd.isna(expected)) or value == expected
+            assert same, (scenario.name, column)
         days = daily[daily["scenario"] == scenario.id].reset_index(drop=True)
         pd.testing.assert_frame_equal(result.daily, days, check_exact=True)
     assert "File not found: lonely/DEBILT89.DAT" == verda.run(study.scenarios[-1]).message
+
+
+DTYPES = {"integer": np.int64, "optional_integer": pd.Int64Dtype(), "real": np.float32,
+          "text": object}
+
+
+def test_the_column_table_is_that_of_the_files_and_the_dataframes(cases):
+    study_file, folder = cases
+    table = verda.COLUMNS
+    summary, daily = verda.run_study(study_file, jobs=2)
+    for name, frame, columns in (("summary.csv", summary, table["summary"]),
+                                 ("daily.csv", daily, table["daily"])):
+        header = (folder / name).read_text().split("\n", 1)[0].split(",")
+        # A study of sites without [vary]: the table's columns but the station's.
+        columns = [c for c in columns if c["source"] != "station"]
+        assert [c["name"] for c in columns] == header == list(frame.columns)
+        for c in columns:
+            assert frame[c["name"]].dtype == DTYPES[c["kind"]], (name, c["name"])
+    units = {c["name"]: c["unit"] for c in table["daily"]}
+    assert [units[c] for c in ("PSI", "PREC", "CFWATER", "scenario")] == ["hPa", "cm/d", "–", ""]
+
+
+def test_a_year_with_a_fraction_makes_year_a_float_column(data_copy, tmp_path):
+    # SEVILLE88.5.DAT and, past the year, SEVILLE89.5.DAT: a winter wheat
+    # planted on day 288 of 88.5 ends in 89.5.
+    for year in ("88", "89"):
+        shutil.copy(data_copy / f"SEVILLE{year}.DAT", tmp_path / f"SEVILLE{year}.5.DAT")
+    shutil.copy(data_copy / "CROPS.DAT", tmp_path / "CROPS.DAT")
+    study_file = write_study(tmp_path, "fraction.toml", 'title = "a year 88.5"\n[defaults]\n'
+                             'site = "SEVILLE"\nyear = 88.5\ncrop_file = "CROPS.DAT"\ncrop = 2\n'
+                             "PSOPT = 1\nPLANTDAY = 288\nSEED = 150\nMORT = 0.05\n")
+    run_cli(study_file, "--output", str(tmp_path / "cli"))
+    summary, daily = verda.run_study(study_file)
+    assert summary["YEAR"].dtype == np.float32 and summary["YEAR"].iloc[0] == np.float32(89.5)
+    assert daily["YEAR"].dtype == np.float32
+    assert set(daily["YEAR"]) == {np.float32(88.5), np.float32(89.5)}
+    assert summary["NCYCLE"].dtype == pd.Int64Dtype()
+    back = pd.read_csv(tmp_path / "cli" / "daily.csv", usecols=["YEAR"], dtype=np.float32)
+    assert (back["YEAR"].to_numpy() == daily["YEAR"].to_numpy()).all()
 
 
 def plain(value):

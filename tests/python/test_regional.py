@@ -5,9 +5,13 @@ the files are not."""
 import os
 import shutil
 
+import numpy as np
+import pandas as pd
+
 import verda
 from conftest import DATA, assert_same_folder, run_cli, write_study
 from test_maps import BOX
+from test_module import read_back
 from verda import runs
 
 
@@ -18,6 +22,12 @@ def test_run_study_writes_the_folder_of_the_cli(data_copy, tmp_path):
     result = verda.run_study(study_file, jobs=3)
     result.write_outputs(tmp_path / "py")
     assert_same_folder(tmp_path / "py", tmp_path / "cli")
+    summary, daily = result
+    for frame, name in ((summary, "summary.csv"), (daily, "daily.csv")):
+        pd.testing.assert_frame_equal(frame, read_back(tmp_path / "cli" / name), check_exact=True)
+    # A station's climatological year has no YEAR.
+    assert summary["station"].dtype == np.int64 and summary["YEAR"].isna().all()
+    assert daily["YEAR"].dtype == pd.Int64Dtype() and daily["YEAR"].isna().all()
     scenario = verda.load_study(study_file).scenarios[2]
     assert scenario.name == "ECwg=1 station=195"
     assert scenario.values["station"] == 195

@@ -152,7 +152,8 @@ TEST(StationWeather, TheClimbaFilesAreReadOncePerStudy) {
   ASSERT_EQ(s.count(), 58);
   for (std::int64_t id = 1; id <= s.count(); ++id) {
     const study::Scenario scenario = s.scenario(id);
-    EXPECT_NE(seasons.run(seasons.check(scenario), false, false).outcome, study::ScenarioOutcome::error)
+    EXPECT_NE(seasons.run(seasons.check(scenario), nullptr, false).outcome,
+              study::ScenarioOutcome::error)
         << scenario.name;
   }
 }

@@ -61,8 +61,9 @@ TEST(DamagedStudies, EachReadsOrIsRefused) {
         seasons.check(s.scenario(id));
         ++checked;
       }
-      const ScenarioOutput out = seasons.run(seasons.resolve(s.scenario(1)), true, true);
-      EXPECT_EQ(out.summary.rfind("1,", 0), 0u) << out.summary;
+      CsvLines daily, summary;
+      summary.add(seasons.run(seasons.resolve(s.scenario(1)), &daily, true).summary);
+      EXPECT_EQ(summary.text.rfind("1,", 0), 0u) << summary.text;
       ++ran;
     } catch (const StudyError&) {
       ++refused;
