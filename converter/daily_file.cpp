@@ -10,6 +10,7 @@
 #include "console/files.h"
 #include "console/replacing_file.h"
 #include "console/text.h"
+#include "converter/daily_weather.h"
 #include "converter/metdaily.h"
 
 namespace metdaily {
@@ -99,6 +100,48 @@ void write_daily_file(State& S, const std::string& file, const std::vector<std::
   con::ReplacingFile out(file, true, inputs);
   for (const auto& line : lines) out.write_items(line);
   out.commit();
+}
+
+// ---- A year of any length, from days held apart from a State ----------------------
+
+namespace {
+
+// A value already on the file's grid (the float of k / scale, as read from a
+// file of this layout) stays; others are cut down as METDAILY's are.
+float on_grid(float v, float scale) {
+  const double k = std::round(static_cast<double>(v) * scale);
+  return static_cast<float>(k / scale) == v ? v : cut(v, scale);
+}
+
+}  // namespace
+
+std::vector<FileDay> written_days(const std::vector<FileDay>& days, const std::string& file) {
+  std::vector<FileDay> w = days;
+  for (FileDay& d : w) {
+    const struct {
+      const char* name;
+      float& v;
+      float scale;
+    } values[] = {{"TMAX", d.TMAX, 100}, {"TMIN", d.TMIN, 100}, {"PREC", d.PREC, 1000}, {"RHA", d.RHA, 100},
+                  {"E0", d.E0, 1000},    {"SUNH", d.SUNH, 10},   {"ET0", d.ET0, 1000}};
+    for (const auto& e : values) {
+      const bool evaporation = &e.v == &d.E0 || &e.v == &d.ET0;
+      e.v = on_grid(e.v, e.scale);
+      if (evaporation && e.v < EVAP_MIN) e.v = EVAP_MIN;
+      if (!reads_back(e.v, e.scale)) refuse(std::string(e.name) + " of day " + std::to_string(d.doy), file);
+    }
+  }
+  return w;
+}
+
+std::string year_file_text(const std::string& name, float LAT, float LON, float ALT,
+                           const std::vector<FileDay>& days, const std::string& file) {
+  for (float v : {LAT, LON, ALT})
+    if (!std::isfinite(v)) refuse("The station's position", file);
+  std::string text = con::csv_line({name, LAT, LON, ALT}) + "\r\n";
+  for (const FileDay& d : written_days(days, file))
+    text += con::csv_line({d.doy, d.TMAX, d.TMIN, d.PREC, d.RHA, d.E0, d.SUNH, d.ET0}) + "\r\n";
+  return text + '\x1a';
 }
 
 }  // namespace metdaily

@@ -26,6 +26,23 @@ constexpr float SOLC = 1353;
 
 }  // namespace
 
+void top_of_atmosphere(State& S, int m) {
+  Penman& p = S.pen;
+  const float DL = S.month.DL[m];
+  // Without sunrise (DL 0) there is no radiation from above; the sun that
+  // does not set (SCRATIO 1) gives MSINE = SSPROD.
+  if (DL > 0) {
+    p.MSINE = S.SSPROD + 24 * S.CCPROD * std::sqrt(1 - S.SCRATIO * S.SCRATIO) / (DL * PI);
+    p.RAX = SOLC * (1 + 0.033f * std::cos(2 * PI * S.MIDDAY / 365)) * p.MSINE;
+    p.RAX = DL * p.RAX * 3600;
+  } else {
+    p.MSINE = 0;
+    p.RAX = 0;
+  }
+  p.ACOEF = 0.29f * std::cos(RAD * S.LAT);
+  p.BCOEF = 0.52f;
+}
+
 void penman(State& S, int m) {
   const auto& t = S.month;
   Penman& p = S.pen;
@@ -33,24 +50,11 @@ void penman(State& S, int m) {
 
   p.PAIR = 1013 * std::exp(-0.034f * S.ALT / (TMEAN + 273));
   p.GAMMA = PSYC * p.PAIR;
-  p.ES = 6.11f * std::exp(17.4f * TMEAN / (TMEAN + 239));
+  p.ES = saturated_vapour_pressure(TMEAN);
   p.DELTA = 4158.6f * p.ES / ((TMEAN + 239) * (TMEAN + 239));
 
-  // Without sunrise (DL 0) there is neither radiation from above nor a
-  // sunshine ratio; the sun that does not set (SCRATIO 1) gives MSINE = SSPROD.
-  float sunfrac = 0;   // SUNH / DL
-  if (DL > 0) {
-    p.MSINE = S.SSPROD + 24 * S.CCPROD * std::sqrt(1 - S.SCRATIO * S.SCRATIO) / (DL * PI);
-    p.RAX = SOLC * (1 + 0.033f * std::cos(2 * PI * S.MIDDAY / 365)) * p.MSINE;
-    p.RAX = DL * p.RAX * 3600;
-    sunfrac = t.SUNH[m] / DL;
-  } else {
-    p.MSINE = 0;
-    p.RAX = 0;
-  }
-
-  p.ACOEF = 0.29f * std::cos(RAD * S.LAT);
-  p.BCOEF = 0.52f;
+  top_of_atmosphere(S, m);
+  const float sunfrac = DL > 0 ? t.SUNH[m] / DL : 0;   // SUNH / DL
   p.RFRAC = sunfrac * p.BCOEF + p.ACOEF;
   p.RSOL = p.RAX * p.RFRAC;
 

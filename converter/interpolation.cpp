@@ -25,6 +25,19 @@ float second_part(const MonthTable& MDAYS, const MonthTable& v, int I, int INEXT
 
 }  // namespace
 
+DaySeries interpolate(const State& S, const MonthTable& v) {
+  const MonthTable& MDAYS = S.month.MDAYS;
+  DaySeries d{};
+  int J = 0;
+  for (int I = 1; I <= 12; ++I) {
+    const int IPREV = I == 1 ? 12 : I - 1;
+    const int INEXT = I == 12 ? 1 : I + 1;
+    for (int D = 1; D <= 15; ++D) d[++J] = first_part(MDAYS, v, I, IPREV, D);
+    for (int D = 1; D <= static_cast<int>(MDAYS[I]) - 15; ++D) d[++J] = second_part(MDAYS, v, I, INEXT, D);
+  }
+  return d;
+}
+
 void interpolation(State& S) {
   auto& t = S.month;
   MonthTable R{};   // precipitation per day

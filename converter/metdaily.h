@@ -96,6 +96,11 @@ void fill_month_lengths(State& S);
 // CUMD advanced by month m; MIDDAY, DECL, SSPROD, CCPROD, SCRATIO of month m.
 void mid_month_sun(State& S, int m);
 
+// The sun of day `day` of the year (MIDDAY): DECL, SSPROD, CCPROD, SCRATIO.
+void sun_of_day(State& S, float day);
+// Saturated vapour pressure (mbar) at temperature T (C).
+float saturated_vapour_pressure(float T);
+
 // Conversions done month by month while a file's row is shown.
 void precipitation(State& S, int m);             // PREC mm -> cm per month
 void humidity(State& S, int m);                  // TMEAN, ES, RHA
@@ -103,6 +108,9 @@ void mean_temperature(State& S, int m);          // TMEAN and ES only (PAR05 mis
 void day_length(State& S, int m);                // DL, SUNH % -> h/d
 void astronomical_day_length(State& S, int m);   // DL only (PAR08 missing)
 
+// MSINE and RAX of month m's day length DL and of the sun of MIDDAY, and the
+// Angstrom coefficients ACOEF, BCOEF of the latitude (part of penman()).
+void top_of_atmosphere(State& S, int m);
 // Penman E0 and ET0 of month m (after mid_month_sun(S, m)).
 void penman(State& S, int m);
 // Penman E0 and ET0 of every month, after the last parameter file.
@@ -110,6 +118,9 @@ void evaporation(State& S);
 
 // Monthly tables to the 365 daily series.
 void interpolation(State& S);
+// One monthly table (S.month.MDAYS's months) on the days of the year, as
+// interpolation() makes every series.
+DaySeries interpolate(const State& S, const MonthTable& v);
 
 // Stops the program (fatal, non-zero exit) when a value of month m is not a
 // finite number: nothing of the kind may reach the file.

@@ -24,6 +24,8 @@ std::string shown(float v) {
 
 }  // namespace
 
+float saturated_vapour_pressure(float T) { return 6.11f * std::exp(17.4f * T / (T + 239)); }
+
 void require_finite(const State& S, int m, const char* name, float value) {
   if (std::isfinite(value)) return;
   con::fatal(std::string(name) + " of month " + std::to_string(m) + " cannot be computed (TMEAN " +
@@ -39,7 +41,11 @@ void fill_month_lengths(State& S) {
 
 void mid_month_sun(State& S, int m) {
   S.CUMD = S.CUMD + S.month.MDAYS[m];
-  S.MIDDAY = S.CUMD - 15;
+  sun_of_day(S, S.CUMD - 15);
+}
+
+void sun_of_day(State& S, float day) {
+  S.MIDDAY = day;
   S.DECL = -23.45f * std::cos((2 * S.MIDDAY + 20) * PI / 365);
   S.SSPROD = std::sin(S.LAT * RAD) * std::sin(S.DECL * RAD);
   S.CCPROD = std::cos(S.LAT * RAD) * std::cos(S.DECL * RAD);
@@ -56,7 +62,7 @@ void precipitation(State& S, int m) {
 void mean_temperature(State& S, int m) {
   auto& t = S.month;
   t.TMEAN[m] = (t.TMAX[m] + t.TMIN[m]) / 2;
-  t.ES[m] = 6.11f * std::exp(17.4f * t.TMEAN[m] / (t.TMEAN[m] + 239));
+  t.ES[m] = saturated_vapour_pressure(t.TMEAN[m]);
   require_finite(S, m, "TMEAN", t.TMEAN[m]);
   require_finite(S, m, "ES", t.ES[m]);
 }
