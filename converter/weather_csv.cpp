@@ -340,10 +340,11 @@ void fill_column(std::vector<Row>& rows, int c, int longest, std::vector<bool>& 
 void refuse_missing(const std::vector<Row>& rows, const Layout& L, const std::string& file, int year,
                     int doy) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].line == 0) throw CsvFault("Day " + date_text(year, doy) + " missing", file, 0);
-    for (int c = 0; c < NCOL; ++c)
-      if (L.cell[c] && !rows[i].v[c])
-        throw CsvFault("Value of " + L.name[c] + " missing on " + date_text(year, doy), file, rows[i].line);
+    for (int c = 0; c < NCOL; ++c) {
+      if (!L.cell[c] || rows[i].v[c]) continue;
+      if (rows[i].line == 0) throw CsvFault("Day " + date_text(year, doy) + " missing", file, 0);
+      throw CsvFault("Value of " + L.name[c] + " missing on " + date_text(year, doy), file, rows[i].line);
+    }
     if (++doy > year_length(year)) {
       ++year;
       doy = 1;
