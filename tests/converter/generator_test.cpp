@@ -95,7 +95,7 @@ TEST(Generator, ThousandYearsMatchTheNormals) {
     for (int m = 1; m <= 12; ++m) {
       SCOPED_TRACE(y.S.SNAME + " month " + std::to_string(m));
       const double normal = 10 * t.PREC[m];   // mm
-      // A monthly total varies by about its mean from year to year: 3 % is
+      // A monthly total varies by about its mean from year to year: 5 % is
       // about three standard errors for a month of 6 wet days or more; 15 %
       // for the summer months of Seville with one.
       const double tolerance = st.wet_days[m] >= 6 ? 0.05 : 0.15;
