@@ -22,6 +22,7 @@
 #include "selector/statfind.h"
 #include "simulator/model/state.h"
 #include "study/inputs/keys.h"
+#include "study/inputs/series.h"
 
 namespace study {
 
@@ -33,6 +34,7 @@ struct WeatherTable {
   std::optional<statfind::Box> box;
   std::vector<float> stations;
   Position at, climba_at, box_at, stations_at;
+  std::optional<SeriesTable> series;   // series = "file.csv" in place of a region
 };
 
 // A station of the region: the record number asked for and, when STATIONS

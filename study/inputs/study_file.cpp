@@ -181,6 +181,11 @@ class Reader {
     if (!t) fail(position_of(n), "weather must be a table: [defaults.weather]");
     WeatherTable w;
     w.at = position_of(key);
+    if (t->contains("series")) {
+      w.series = series_table(*t);
+      w.series->at = w.at;
+      return w;
+    }
     bool climba = false, box = false;
     for (auto [k, v] : in_file_order(*t)) {
       const std::string_view name = k->str();
@@ -198,7 +203,7 @@ class Reader {
         w.stations_at = position_of(*v);
       } else {
         fail(position_of(*k), "unknown key \"" + std::string(name) +
-                                  "\" in [defaults.weather] (it has climba, and box or stations)");
+                                  "\" in [defaults.weather] (it has climba, and box or stations; or series)");
       }
     }
     if (!climba) fail(w.at, "[defaults.weather] needs climba, the folder of STATIONS and the PAR files");
@@ -208,6 +213,53 @@ class Reader {
       fail(w.at, "[defaults.weather] needs box = [LATMIN, LATMAX, LONMIN, LONMAX] or "
                  "stations = [record numbers]");
     return w;
+  }
+
+  // series = "file.csv", the site's name, LAT, LON, ALT (when the file's
+  // header does not give them), years = [FIRST, LAST] and fill_gaps = N.
+  SeriesTable series_table(const toml::table& t) const {
+    SeriesTable s;
+    for (auto [k, v] : in_file_order(t)) {
+      const std::string_view name = k->str();
+      const Position at = position_of(*v);
+      auto whole = [&](const char* what, double low, double high) {
+        const double d = number(*v, what);
+        if (!(d >= low && d <= high && d == std::floor(d)))
+          fail(at, std::string(what) + " must be a whole number within " + number_text(low) + " to " +
+                       number_text(high));
+        return static_cast<int>(d);
+      };
+      if (name == "series") {
+        if (!v->is_string()) fail(at, "series must be a file name in double quotes");
+        s.file = v->as_string()->get();
+        s.file_at = at;
+      } else if (name == "name") {
+        if (!v->is_string()) fail(at, "name must be a text in double quotes");
+        s.site.name = v->as_string()->get();
+      } else if (name == "LAT") {
+        s.site.LAT = number(*v, "LAT");
+        if (!(*s.site.LAT >= -90 && *s.site.LAT <= 90)) fail(at, "LAT must lie within -90 to 90");
+      } else if (name == "LON") {
+        s.site.LON = number(*v, "LON");
+      } else if (name == "ALT") {
+        s.site.ALT = number(*v, "ALT");
+      } else if (name == "fill_gaps") {
+        s.fill_gaps = whole("fill_gaps", 0, 366);
+      } else if (name == "years") {
+        const toml::array* list = v->as_array();
+        if (!list || list->size() != 2) fail(at, "years must be [FIRST, LAST]");
+        const double a = number((*list)[0], "years"), b = number((*list)[1], "years");
+        if (!(a == std::floor(a) && b == std::floor(b) && a <= b && a >= 1 && b <= 9999))
+          fail(at, "years must be [FIRST, LAST], whole years with FIRST <= LAST");
+        s.years = std::make_pair(static_cast<int>(a), static_cast<int>(b));
+        s.years_at = at;
+      } else {
+        fail(position_of(*k), "unknown key \"" + std::string(name) +
+                                  "\" in [defaults.weather] with series (it has series, name, LAT, LON, "
+                                  "ALT, years and fill_gaps)");
+      }
+    }
+    return s;
   }
 
   // LATMIN, LATMAX, LONMIN, LONMAX, held in single precision as STATFIND
@@ -490,19 +542,27 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
   if (count > MAX_SCENARIOS) r.fail(vary ? position_of(*vary) : Position{}, too_many(count));
   for (const Axis& a : s.vary_) s.combinations_ *= static_cast<std::int64_t>(a.values.size());
   if (weather) {
-    // The stations are the sites, their years climatological.
+    // The stations are the sites, their years climatological; or the
+    // series is the site, its years the years.
     for (Key k : {Key::site, Key::year, Key::weather_dir}) {
-      const std::string what = std::string(name_of(k)) + " is not used with [defaults.weather]: "
-                               "its stations are the sites, their years climatological";
+      const std::string what = std::string(name_of(k)) + " is not used with [defaults.weather]: " +
+                               (weather->series ? "the series is the site, its years the years"
+                                                : "its stations are the sites, their years climatological");
       if (const auto& v = at(s.defaults_, k)) r.fail(v->at, what);
       for (const Entry& e : s.scenarios_)
         if (const auto& v = at(e.values, k)) r.fail(v->at, what);
       for (const Axis& a : s.vary_)
         if (a.key == k) r.fail(a.values.front().at, what);
     }
-    s.region_ = std::make_shared<const Region>(*weather, file, from);
-    if (count * static_cast<long double>(s.region_->size()) > MAX_SCENARIOS)
-      r.fail(weather->at, too_many(count * static_cast<long double>(s.region_->size())));
+    if (weather->series) {
+      s.series_ = std::make_shared<const Series>(*weather->series, file, from);
+      if (count * static_cast<long double>(s.series_->size()) > MAX_SCENARIOS)
+        r.fail(weather->at, too_many(count * static_cast<long double>(s.series_->size())));
+    } else {
+      s.region_ = std::make_shared<const Region>(*weather, file, from);
+      if (count * static_cast<long double>(s.region_->size()) > MAX_SCENARIOS)
+        r.fail(weather->at, too_many(count * static_cast<long double>(s.region_->size())));
+    }
   }
   return s;
 }
@@ -517,6 +577,7 @@ fs::path Study::output() const {
 }
 
 std::int64_t Study::count() const {
+  if (series_) return per_station() * static_cast<std::int64_t>(series_->size());
   return per_station() * (region_ ? static_cast<std::int64_t>(region_->size()) : 1);
 }
 
@@ -570,6 +631,15 @@ Scenario Study::scenario(std::int64_t id) const {
     }
   }
   s.at = entry.at;
+  if (series_) {
+    // The year is the slowest loop, as a station is.
+    const std::size_t y = static_cast<std::size_t>((id - 1) / per_station());
+    s.series_year = y;
+    s.values[static_cast<std::size_t>(Key::site)] = &series_->site();
+    s.values[static_cast<std::size_t>(Key::year)] = &series_->year_value(y);
+    if (!s.name.empty()) s.name += ' ';
+    s.name += "year=" + std::to_string(series_->year(y));
+  }
   if (region_) {
     s.station = static_cast<std::size_t>((id - 1) / per_station());
     if (!s.name.empty()) s.name += ' ';

@@ -71,9 +71,11 @@ struct Scenario {
   std::array<const Value*, KEY_COUNT> values{};
   std::optional<Value> irrigation;  // the schedule with the ECw of [vary]
   std::optional<std::size_t> station;  // in a regional study: its station in region()
+  std::optional<std::size_t> series_year;  // with a series: its year in series()
 };
 
 class Region;
+class Series;
 
 class Study {
  public:
@@ -101,6 +103,8 @@ class Study {
   // A regional study's stations ([defaults.weather]); nullptr for a study
   // of sites and years.
   const Region* region() const { return region_.get(); }
+  // A study's daily series ([defaults.weather] series); nullptr without.
+  const Series* series() const { return series_.get(); }
 
   std::string where(const Scenario& s) const;  // "scenario 3 (irrigated ECw=2)"
   std::string located(Position at, const std::string& what) const {
@@ -125,6 +129,7 @@ class Study {
   std::vector<Axis> vary_;
   std::int64_t combinations_ = 1;
   std::shared_ptr<const Region> region_;
+  std::shared_ptr<const Series> series_;
   std::int64_t per_station() const;  // scenarios of one station (of all, without a region)
 };
 

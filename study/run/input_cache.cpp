@@ -7,6 +7,7 @@
 #include "simulator/io/readers.h"
 #include "simulator/model/answers.h"
 #include "study/inputs/region.h"
+#include "study/inputs/series.h"
 
 namespace study {
 namespace fs = std::filesystem;
@@ -26,6 +27,9 @@ InputCache::InputCache(const Study& study, const con::MemoryFiles* from) : study
   if (const Region* region = study.region())
     for (std::size_t i = 0; i < region->size(); ++i)
       stations_.push_back(std::make_unique<StationYear>(*region, i));
+  if (const Series* series = study.series())
+    for (std::size_t i = 0; i < series->size(); ++i)
+      series_years_.push_back(std::make_unique<SeriesYear>(*series, i));
 }
 
 InputCache::~InputCache() = default;
@@ -69,6 +73,7 @@ InputCache::SiteKey site_key(const Scenario& s, const InputCache& cache) {
 // cannot be read is an error of the study, at the site's value.
 const WeatherSource& InputCache::weather(const Scenario& s) {
   if (s.station) return *stations_.at(*s.station);
+  if (s.series_year) return *series_years_.at(*s.series_year);
   const SiteKey key = site_key(s, *this);
   auto it = sites_.find(key);
   if (it != sites_.end()) return *it->second;
@@ -85,6 +90,7 @@ const WeatherSource& InputCache::weather(const Scenario& s) {
 
 const WeatherSource& InputCache::weather(const Scenario& s) const {
   if (s.station) return *stations_.at(*s.station);
+  if (s.series_year) return *series_years_.at(*s.series_year);
   auto it = sites_.find(site_key(s, *this));
   if (it == sites_.end()) throw std::logic_error(study_.where(s) + " was not checked");
   return *it->second;
@@ -238,6 +244,7 @@ std::vector<std::string> InputCache::paths() const {
   for (const auto& [path, file] : records_) paths.push_back(path);
   if (const Region* region = study_.region())
     for (const Region::File& f : region->files()) paths.push_back(f.path);
+  if (const Series* series = study_.series()) paths.push_back(series->path());
   return paths;
 }
 
@@ -245,6 +252,7 @@ std::map<std::string, std::string> InputCache::checksums() const {
   std::map<std::string, std::string> sums = sums_.all();
   if (const Region* region = study_.region())
     for (const Region::File& f : region->files()) sums[f.name] = f.sha256;
+  if (const Series* series = study_.series()) sums[series->name()] = series->sha256();
   return sums;
 }
 

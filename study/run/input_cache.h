@@ -68,6 +68,7 @@ class InputCache {
   // What the values of the study resolve to, found by the values' identity.
   std::map<SiteKey, std::unique_ptr<const WeatherSource>> sites_;
   std::vector<std::unique_ptr<const WeatherSource>> stations_;  // by station
+  std::vector<std::unique_ptr<const WeatherSource>> series_years_;  // by year of the series
   std::map<std::pair<const Value*, const Value*>, const verda::CropParameters*> crop_of_;
   std::map<std::pair<const Value*, const Value*>, const verda::SoilParameters*> soil_of_;
 };

@@ -6,6 +6,7 @@
 #include "simulator/io/readers.h"
 #include "study/inputs/files.h"
 #include "study/inputs/region.h"
+#include "study/inputs/series.h"
 #include "study/inputs/sha256.h"
 
 namespace study {
@@ -67,5 +68,17 @@ std::string StationYear::site() const {
   const RegionStation& s = region_.station(station_);
   return s.found ? s.record.SNAME : std::string();
 }
+
+const verda::WeatherYear& SeriesYear::first() const { return series_.weather(year_); }
+
+const verda::WeatherYear& SeriesYear::next() const {
+  const verda::WeatherYear* next = series_.after(year_);
+  if (!next)
+    throw std::runtime_error("the season goes on past the last whole year of " + series_.name() + ", " +
+                             std::to_string(series_.year(year_)));
+  return *next;
+}
+
+std::string SeriesYear::site() const { return series_.weather(year_).WNAME + std::to_string(series_.year(year_)); }
 
 }  // namespace study

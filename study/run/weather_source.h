@@ -18,6 +18,7 @@
 namespace study {
 
 class Region;
+class Series;
 
 // A file of the study: the path it is opened by and the name the study gives
 // it (relative to the study file), under which the manifest lists it.
@@ -105,6 +106,21 @@ class StationYear final : public WeatherSource {
  private:
   const Region& region_;
   std::size_t station_;
+};
+
+// A year of a study's daily series; the year after it is the series' next
+// calendar year, or none at its end.
+class SeriesYear final : public WeatherSource {
+ public:
+  SeriesYear(const Series& series, std::size_t year) : series_(series), year_(year) {}
+  const verda::WeatherYear& first() const override;
+  const verda::WeatherYear& next() const override;
+  float days() const override { return first().NDAYS; }
+  std::string site() const override;
+
+ private:
+  const Series& series_;
+  std::size_t year_;
 };
 
 }  // namespace study
