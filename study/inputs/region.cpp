@@ -1,11 +1,14 @@
 #include "study/inputs/region.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 #include "console/files.h"
 #include "console/text.h"
+#include "converter/generator.h"
 #include "simulator/io/readers.h"
 #include "study/inputs/files.h"
 #include "study/inputs/numbers.h"
@@ -128,9 +131,93 @@ Region::Region(const WeatherTable& table, const fs::path& study_file, const con:
     }
   }
   slots_.reset(new Slot[stations_.size()]);
+  generate_ = table.generate;
+  if (generate_ && !generate_->wet_days_file.empty()) read_wet_days(study_file, from);
+  generated_ = std::make_unique<Generated>();
 }
 
 Region::~Region() = default;
+
+// One line a station: its record number and the mean wet days of its twelve
+// months; other lines (a header) are passed over.
+void Region::read_wet_days(const fs::path& study_file, const con::MemoryFiles* from) {
+  const std::string name = fs::path(generate_->wet_days_file).lexically_normal().string();
+  const std::string path = (study_file.parent_path() / generate_->wet_days_file).string();
+  std::string text;
+  try {
+    text = read_file(path, from);
+    files_.push_back({path, name, sha256(text)});
+  } catch (const std::exception& e) {
+    throw StudyError(study_file, generate_->wet_days_at, e.what());
+  }
+  std::istringstream in(text);
+  int line_number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++line_number;
+    std::vector<double> v;
+    std::stringstream cells(line);
+    for (std::string c; std::getline(cells, c, ',');) {
+      char* end = nullptr;
+      const double d = std::strtod(c.c_str(), &end);
+      if (end == c.c_str()) break;
+      v.push_back(d);
+    }
+    if (v.empty()) continue;
+    if (v.size() != 13)
+      throw StudyError(study_file, generate_->wet_days_at,
+                       name + " line " + std::to_string(line_number) + ": a record number and twelve wet days");
+    metdaily::MonthTable t{};
+    for (int m = 1; m <= 12; ++m) t[m] = static_cast<float>(v[m]);
+    wet_days_[static_cast<float>(v[0])] = t;
+  }
+}
+
+metdaily::MonthTable Region::wet_days(std::size_t i) const {
+  if (generate_->wet_days) return *generate_->wet_days;
+  const auto it = wet_days_.find(stations_[i].RNO);
+  if (it == wet_days_.end())
+    throw std::runtime_error("station " + number_text(stations_[i].RNO) + " has no wet days in " +
+                             generate_->wet_days_file + " (wet_days_file)");
+  return it->second;
+}
+
+struct Region::Generated {
+  struct Slot {
+    std::once_flag once;
+    std::optional<verda::WeatherYear> year;
+    std::string error;
+  };
+  std::mutex mutex;
+  std::map<std::pair<std::size_t, int>, std::unique_ptr<Slot>> slots;
+};
+
+const verda::WeatherYear& Region::generated(std::size_t i, int k) const {
+  Generated::Slot* slot;
+  {
+    std::lock_guard lock(generated_->mutex);
+    auto& s = generated_->slots[{i, k}];
+    if (!s) s = std::make_unique<Generated::Slot>();
+    slot = s.get();
+  }
+  std::call_once(slot->once, [&] {
+    const StationWeather& w = weather(i);
+    try {
+      if (!w.error.empty()) throw std::runtime_error(w.error);
+      const metdaily::Normals n{*w.normals, wet_days(i)};
+      const std::string fault = metdaily::wet_days_fault(n);
+      if (!fault.empty()) throw std::runtime_error("wet_days: " + fault);
+      const std::string file = "station " + number_text(stations_[i].RNO) + " year " + std::to_string(k);
+      slot->year = weather_year(w.year.WNAME, w.year.LAT, w.year.LON, w.year.ALT,
+                                metdaily::generate_year(n, generate_->seed, k), file);
+    } catch (const verda::InputFault& f) {
+      slot->error = f.reason + ": " + f.file;
+    } catch (const std::exception& e) {
+      slot->error = e.what();
+    }
+  });
+  if (!slot->year) throw std::runtime_error(slot->error);
+  return *slot->year;
+}
 
 const StationWeather& Region::weather(std::size_t i) const {
   Slot& slot = slots_[i];
@@ -165,6 +252,7 @@ void Region::make(const RegionStation& st, StationWeather& w) const {
     Indexed steps(*this);
     metdaily::monthly_tables(S, steps);
     metdaily::daily_series(S);
+    if (generate_) w.normals = std::make_unique<metdaily::State>(S);
     read_back_year(S, file, w.year);
   } catch (const Missing& m) {
     w.error = climba::not_found_question(m.file);

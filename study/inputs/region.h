@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,6 +37,15 @@ struct WeatherTable {
   std::vector<float> stations;
   Position at, climba_at, box_at, stations_at;
   std::optional<SeriesTable> series;   // series = "file.csv" in place of a region
+  // generate = { years = N, seed = S, wet_days = [...] or wet_days_file = "..." }
+  struct Generate {
+    int years = 0;
+    std::uint64_t seed = 0;
+    std::optional<metdaily::MonthTable> wet_days;
+    std::string wet_days_file;
+    Position at, wet_days_at;
+  };
+  std::optional<Generate> generate;
 };
 
 // A station of the region: the record number asked for and, when STATIONS
@@ -51,6 +62,7 @@ struct RegionStation {
 struct StationWeather {
   verda::WeatherYear year;
   std::string error;
+  std::unique_ptr<metdaily::State> normals;   // METDAILY's tables, when the region generates
 };
 
 class Region {
@@ -71,6 +83,13 @@ class Region {
   // The weather of station i, made on first use; safe from any thread.
   const StationWeather& weather(std::size_t i) const;
 
+  // The years generated from the normals of station i ([defaults.weather]
+  // generate; 0 without), and year k (from 1; up to years() + 1, the year
+  // after the last) made on first use, safe from any thread. Throws
+  // std::runtime_error with the reason when the station has none.
+  int years() const { return generate_ ? generate_->years : 0; }
+  const verda::WeatherYear& generated(std::size_t i, int k) const;
+
   // The CLIMBA files read: the path opened, the name relative to the study
   // file and the SHA-256 of its bytes as they were read.
   struct File {
@@ -81,6 +100,7 @@ class Region {
  private:
   struct Slot;
   void make(const RegionStation& s, StationWeather& w) const;
+  void read_wet_days(const std::filesystem::path& study_file, const con::MemoryFiles* from);
 
   // The record numbers of a file in order, each with the place of its first
   // record, so that a lookup does not walk the file.
@@ -97,6 +117,11 @@ class Region {
   std::vector<RegionStation> stations_;
   std::vector<File> files_;
   std::unique_ptr<Slot[]> slots_;
+  std::optional<WeatherTable::Generate> generate_;
+  std::map<float, metdaily::MonthTable> wet_days_;   // by record number, from wet_days_file
+  struct Generated;
+  std::unique_ptr<Generated> generated_;
+  metdaily::MonthTable wet_days(std::size_t i) const;
 };
 
 // The weather year VERDA reads from METDAILY's file for the station of the

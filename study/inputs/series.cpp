@@ -12,16 +12,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The year as VERDA reads the file verda-weather import writes for it.
-verda::WeatherYear weather_of(const metdaily::Series& s, int year, const std::string& name) {
+Value whole_value(int v, Position at) {
+  Value x;
+  x.type = Type::whole;
+  x.number = v;
+  x.is_whole = true;
+  x.at = at;
+  return x;
+}
+
+}  // namespace
+
+verda::WeatherYear weather_year(const std::string& name, float LAT, float LON, float ALT,
+                                const std::vector<metdaily::FileDay>& days, const std::string& file) {
   verda::WeatherYear W;
-  W.file = name + " year " + std::to_string(year);
-  W.WNAME = s.name;
-  W.LAT = s.LAT;
-  W.LON = s.LON;
-  W.ALT = s.ALT;
+  W.file = file;
+  W.WNAME = name;
+  W.LAT = LAT;
+  W.LON = LON;
+  W.ALT = ALT;
   verda::check_weather_header(W, 0);
-  for (const metdaily::FileDay& d : metdaily::written_days(s.year(year), W.file)) {
+  for (const metdaily::FileDay& d : metdaily::written_days(days, W.file)) {
     const int J = d.doy;
     W.TMAX[J] = d.TMAX;
     W.TMIN[J] = d.TMIN;
@@ -35,17 +46,6 @@ verda::WeatherYear weather_of(const metdaily::Series& s, int year, const std::st
   }
   return W;
 }
-
-Value whole_value(int v, Position at) {
-  Value x;
-  x.type = Type::whole;
-  x.number = v;
-  x.is_whole = true;
-  x.at = at;
-  return x;
-}
-
-}  // namespace
 
 Series::Series(const SeriesTable& t, const fs::path& study_file, const con::MemoryFiles* from) {
   const fs::path p(t.file);
@@ -79,7 +79,7 @@ Series::Series(const SeriesTable& t, const fs::path& study_file, const con::Memo
         throw StudyError(study_file, t.years ? t.years_at : t.file_at,
                          "year " + std::to_string(y) + " is not a whole year of " + name_);
       if (!in) break;
-      (y <= last ? years_ : beyond_).push_back({y, weather_of(s, y, name_), whole_value(y, t.years_at)});
+      (y <= last ? years_ : beyond_).push_back({y, weather_year(s.name, s.LAT, s.LON, s.ALT, s.year(y), name_ + " year " + std::to_string(y)), whole_value(y, t.years_at)});
     }
   } catch (const verda::InputFault& f) {
     throw StudyError(study_file, t.file_at, f.reason + ": " + f.file);

@@ -30,6 +30,11 @@ struct SeriesTable {
   Position at, file_at, years_at;
 };
 
+// Days in the file's units as VERDA reads them back from the yearly file
+// they would be written to (named `file` in faults), with its checks.
+verda::WeatherYear weather_year(const std::string& name, float LAT, float LON, float ALT,
+                                const std::vector<metdaily::FileDay>& days, const std::string& file);
+
 class Series {
  public:
   // Reads the file; throws StudyError (at the key) for a file that cannot

@@ -201,9 +201,11 @@ class Reader {
       } else if (name == "stations") {
         w.stations = stations_of(*v);
         w.stations_at = position_of(*v);
+      } else if (name == "generate") {
+        w.generate = generate_of(*v);
       } else {
         fail(position_of(*k), "unknown key \"" + std::string(name) +
-                                  "\" in [defaults.weather] (it has climba, and box or stations; or series)");
+                                  "\" in [defaults.weather] (it has climba, box or stations, and generate; or series)");
       }
     }
     if (!climba) fail(w.at, "[defaults.weather] needs climba, the folder of STATIONS and the PAR files");
@@ -213,6 +215,50 @@ class Reader {
       fail(w.at, "[defaults.weather] needs box = [LATMIN, LATMAX, LONMIN, LONMAX] or "
                  "stations = [record numbers]");
     return w;
+  }
+
+  // generate = { years = N, seed = S, wet_days = [twelve values] } (or
+  // wet_days_file = "file.csv", a station's record number and its twelve).
+  WeatherTable::Generate generate_of(const toml::node& n) const {
+    const toml::table* t = n.as_table();
+    if (!t) fail(position_of(n), "generate must be a table: { years = N, seed = S, wet_days = [...] }");
+    WeatherTable::Generate g;
+    g.at = position_of(n);
+    bool years = false;
+    for (auto [k, v] : in_file_order(*t)) {
+      const std::string_view name = k->str();
+      const Position at = position_of(*v);
+      if (name == "years") {
+        const double d = number(*v, "years");
+        if (!(d >= 1 && d <= 100000 && d == std::floor(d))) fail(at, "years must be a whole number within 1 to 100000");
+        g.years = static_cast<int>(d);
+        years = true;
+      } else if (name == "seed") {
+        const double d = number(*v, "seed");
+        if (!(d >= 0 && d <= 9007199254740992.0 && d == std::floor(d))) fail(at, "seed must be a whole number from 0");
+        g.seed = static_cast<std::uint64_t>(d);
+      } else if (name == "wet_days") {
+        const toml::array* list = v->as_array();
+        if (!list || list->size() != 12) fail(at, "wet_days must be twelve values, the mean wet days of each month");
+        metdaily::MonthTable w{};
+        for (int m = 1; m <= 12; ++m) w[m] = static_cast<float>(number((*list)[m - 1], "wet_days"));
+        g.wet_days = w;
+        g.wet_days_at = at;
+      } else if (name == "wet_days_file") {
+        if (!v->is_string()) fail(at, "wet_days_file must be a file name in double quotes");
+        g.wet_days_file = v->as_string()->get();
+        g.wet_days_at = at;
+      } else {
+        fail(position_of(*k), "unknown key \"" + std::string(name) +
+                                  "\" in generate (it has years, seed, and wet_days or wet_days_file)");
+      }
+    }
+    if (!years) fail(g.at, "generate needs years = N, the number of years to generate");
+    if (!g.wet_days && g.wet_days_file.empty())
+      fail(g.at, "generate needs wet_days = [twelve values] or wet_days_file = \"file.csv\": the CLIMBA "
+                 "files hold no wet-day counts");
+    if (g.wet_days && !g.wet_days_file.empty()) fail(g.wet_days_at, "generate takes wet_days or wet_days_file, not both");
+    return g;
   }
 
   // series = "file.csv", the site's name, LAT, LON, ALT (when the file's
@@ -560,8 +606,8 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
         r.fail(weather->at, too_many(count * static_cast<long double>(s.series_->size())));
     } else {
       s.region_ = std::make_shared<const Region>(*weather, file, from);
-      if (count * static_cast<long double>(s.region_->size()) > MAX_SCENARIOS)
-        r.fail(weather->at, too_many(count * static_cast<long double>(s.region_->size())));
+      const long double sites = static_cast<long double>(s.region_->size()) * std::max(1, s.region_->years());
+      if (count * sites > MAX_SCENARIOS) r.fail(weather->at, too_many(count * sites));
     }
   }
   return s;
@@ -578,7 +624,8 @@ fs::path Study::output() const {
 
 std::int64_t Study::count() const {
   if (series_) return per_station() * static_cast<std::int64_t>(series_->size());
-  return per_station() * (region_ ? static_cast<std::int64_t>(region_->size()) : 1);
+  if (region_) return per_station() * static_cast<std::int64_t>(region_->size()) * std::max(1, region_->years());
+  return per_station();
 }
 
 std::int64_t Study::per_station() const {
@@ -641,9 +688,15 @@ Scenario Study::scenario(std::int64_t id) const {
     s.name += "year=" + std::to_string(series_->year(y));
   }
   if (region_) {
-    s.station = static_cast<std::size_t>((id - 1) / per_station());
+    // The station is the slowest loop, then a generated year.
+    const std::int64_t years = std::max(1, region_->years());
+    s.station = static_cast<std::size_t>((id - 1) / (per_station() * years));
     if (!s.name.empty()) s.name += ' ';
     s.name += "station=" + number_text(region_->station(*s.station).RNO);
+    if (region_->years() > 0) {
+      s.generated_year = static_cast<int>(((id - 1) / per_station()) % years) + 1;
+      s.name += " year=" + std::to_string(*s.generated_year);
+    }
   }
   return s;
 }

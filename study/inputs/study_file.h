@@ -72,6 +72,7 @@ struct Scenario {
   std::optional<Value> irrigation;  // the schedule with the ECw of [vary]
   std::optional<std::size_t> station;  // in a regional study: its station in region()
   std::optional<std::size_t> series_year;  // with a series: its year in series()
+  std::optional<int> generated_year;       // in a generating region: its year, from 1
 };
 
 class Region;

@@ -27,6 +27,10 @@ InputCache::InputCache(const Study& study, const con::MemoryFiles* from) : study
   if (const Region* region = study.region())
     for (std::size_t i = 0; i < region->size(); ++i)
       stations_.push_back(std::make_unique<StationYear>(*region, i));
+  if (const Region* region = study.region())
+    for (std::size_t i = 0; i < region->size(); ++i)
+      for (int k = 1; k <= region->years(); ++k)
+        generated_.push_back(std::make_unique<GeneratedYear>(*region, i, k));
   if (const Series* series = study.series())
     for (std::size_t i = 0; i < series->size(); ++i)
       series_years_.push_back(std::make_unique<SeriesYear>(*series, i));
@@ -72,6 +76,8 @@ InputCache::SiteKey site_key(const Scenario& s, const InputCache& cache) {
 // A site's year is read when its first scenario is checked: a file that
 // cannot be read is an error of the study, at the site's value.
 const WeatherSource& InputCache::weather(const Scenario& s) {
+  if (s.station && s.generated_year)
+    return *generated_.at(*s.station * study_.region()->years() + *s.generated_year - 1);
   if (s.station) return *stations_.at(*s.station);
   if (s.series_year) return *series_years_.at(*s.series_year);
   const SiteKey key = site_key(s, *this);
@@ -89,6 +95,8 @@ const WeatherSource& InputCache::weather(const Scenario& s) {
 }
 
 const WeatherSource& InputCache::weather(const Scenario& s) const {
+  if (s.station && s.generated_year)
+    return *generated_.at(*s.station * study_.region()->years() + *s.generated_year - 1);
   if (s.station) return *stations_.at(*s.station);
   if (s.series_year) return *series_years_.at(*s.series_year);
   auto it = sites_.find(site_key(s, *this));

@@ -69,6 +69,7 @@ class InputCache {
   std::map<SiteKey, std::unique_ptr<const WeatherSource>> sites_;
   std::vector<std::unique_ptr<const WeatherSource>> stations_;  // by station
   std::vector<std::unique_ptr<const WeatherSource>> series_years_;  // by year of the series
+  std::vector<std::unique_ptr<const WeatherSource>> generated_;     // by station, then year
   std::map<std::pair<const Value*, const Value*>, const verda::CropParameters*> crop_of_;
   std::map<std::pair<const Value*, const Value*>, const verda::SoilParameters*> soil_of_;
 };

@@ -81,4 +81,12 @@ const verda::WeatherYear& SeriesYear::next() const {
 
 std::string SeriesYear::site() const { return series_.weather(year_).WNAME + std::to_string(series_.year(year_)); }
 
+const verda::WeatherYear& GeneratedYear::first() const { return region_.generated(station_, k_); }
+const verda::WeatherYear& GeneratedYear::next() const { return region_.generated(station_, k_ + 1); }
+float GeneratedYear::days() const { return metdaily::NDAYS; }
+std::string GeneratedYear::site() const {
+  const RegionStation& s = region_.station(station_);
+  return s.found ? s.record.SNAME : std::string();
+}
+
 }  // namespace study

@@ -123,4 +123,20 @@ class SeriesYear final : public WeatherSource {
   std::size_t year_;
 };
 
+// Year k of a station's generated weather; the year after it is year k + 1
+// of the same stream.
+class GeneratedYear final : public WeatherSource {
+ public:
+  GeneratedYear(const Region& region, std::size_t station, int k) : region_(region), station_(station), k_(k) {}
+  const verda::WeatherYear& first() const override;
+  const verda::WeatherYear& next() const override;
+  float days() const override;
+  std::string site() const override;
+
+ private:
+  const Region& region_;
+  std::size_t station_;
+  int k_;
+};
+
 }  // namespace study

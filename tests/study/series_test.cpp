@@ -140,3 +140,47 @@ TEST(SeriesStudy, FaultsOfTheSeriesAreErrorsOfTheStudy) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string GENERATED = "[defaults.weather]\nclimba = \"" + study_test::DATA + "/climba\"\nstations = [2]\n";
+const std::string SEVILLE_WET = "wet_days = [8, 7, 9, 8, 6, 3, 1, 1, 3, 6, 7, 8]";
+
+TEST(GeneratedStudy, EveryYearAScenarioTheSameOnAnyNumberOfThreads) {
+  TempDir dir;
+  dir.write("g.toml", "[defaults]\n" + KEYS + "PLANTDAY = 100\n" + GENERATED +
+                          "generate = { years = 12, seed = 5, " + SEVILLE_WET + " }\n");
+  ASSERT_EQ(study_test::study(dir, "g.toml -j 1 -o one").status, 0);
+  ASSERT_EQ(study_test::study(dir, "g.toml -j 8 -o many").status, 0);
+  const std::string summary = dir.read("one/summary.csv");
+  EXPECT_EQ(dir.read("many/summary.csv"), summary);
+  EXPECT_EQ(dir.read("many/daily.csv"), dir.read("one/daily.csv"));
+  const auto rows = read_csv(summary);
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_EQ(rows[1][1], "station=2 year=1");
+  EXPECT_EQ(rows[12][1], "station=2 year=12");
+  // the years differ: not all twelve yields are the same
+  const std::size_t sso = std::find(rows[0].begin(), rows[0].end(), "SSO") - rows[0].begin();
+  ASSERT_LT(sso, rows[0].size());
+  bool differ = false;
+  for (std::size_t r = 2; r < rows.size(); ++r) differ = differ || rows[r][sso] != rows[1][sso];
+  EXPECT_TRUE(differ);
+}
+
+TEST(GeneratedStudy, WithoutWetDaysTheStudyIsRefusedNamingTheKey) {
+  TempDir dir;
+  dir.write("g.toml", "[defaults]\n" + KEYS + "PLANTDAY = 100\n" + GENERATED + "generate = { years = 3, seed = 5 }\n");
+  const auto r = study_test::study(dir, "g.toml");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("generate needs wet_days = [twelve values] or wet_days_file"), std::string::npos) << r.err;
+  // a file of wet days without the station: the station's scenarios cannot run
+  dir.write("wet.csv", "station,jan,feb,mar,apr,may,jun,jul,aug,sep,oct,nov,dec\n1,8,7,9,8,6,3,1,1,3,6,7,8\n");
+  dir.write("f.toml", "[defaults]\n" + KEYS + "PLANTDAY = 100\n" + GENERATED +
+                          "generate = { years = 2, seed = 5, wet_days_file = \"wet.csv\" }\n");
+  const auto f = study_test::study(dir, "f.toml");
+  EXPECT_EQ(f.status, 1);
+  EXPECT_NE(dir.read("f.out/summary.csv").find("station 2 has no wet days in wet.csv (wet_days_file)"),
+            std::string::npos);
+}
+
+}  // namespace
