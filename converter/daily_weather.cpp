@@ -52,7 +52,9 @@ double wind_at_2m(double wind, double height) {
 }
 
 FileDay file_day(const ObservedDay& d, float LAT, float ALT) {
-  State S;
+  // Every value the steps read is set below; a State of the thread is kept
+  // for the next day, as clearing its daily series costs more than the day.
+  thread_local State S;
   S.LAT = LAT;
   S.ALT = ALT;
   auto& t = S.month;
