@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -311,6 +312,29 @@ TEST(VerdaWeather, ImportWritesAYearFileAndExitStatuses) {
   EXPECT_NE(file_bytes("out.txt").find("import"), std::string::npos);
   EXPECT_EQ(run("--version"), 0);
   EXPECT_EQ(file_bytes("out.txt"), "verda-weather 1.0.0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VerdaWeather, GenerateWritesTheSameYearsForTheSameSeed) {
+  climba_test::WorkDir dir;
+  const std::string base = "generate --climba " DATA_DIR "/climba --wet-days 8,7,9,8,6,3,1,1,3,6,7,8 ";
+  const std::string args = base + "--station 2 ";
+  std::filesystem::create_directory("a");
+  std::filesystem::create_directory("b");
+  ASSERT_EQ(run(args + "--years 2 --seed 9 -o a"), 0);
+  ASSERT_EQ(run(args + "--years 2 --seed 9 --first-year 1990 -o b"), 0);
+  const std::string first = file_bytes("a/SEVILLE2001.DAT");
+  EXPECT_EQ(file_bytes("b/SEVILLE1990.DAT"), first);
+  EXPECT_EQ(file_bytes("b/SEVILLE1991.DAT"), file_bytes("a/SEVILLE2002.DAT"));
+  EXPECT_NE(file_bytes("a/SEVILLE2002.DAT"), first);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 366);   // the header and 365 days
+  ASSERT_EQ(run(args + "--years 1 --seed 10 -o b"), 0);
+  EXPECT_NE(file_bytes("b/SEVILLE2001.DAT"), first);
+  EXPECT_EQ(run("generate --climba " DATA_DIR "/climba --station 2 --years 1"), 2);   // no --wet-days
+  EXPECT_EQ(run(base + "--station 999"), 1);   // no such station
 }
 
 }  // namespace
