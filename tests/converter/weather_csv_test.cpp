@@ -334,7 +334,7 @@ TEST(VerdaWeather, GenerateWritesTheSameYearsForTheSameSeed) {
   ASSERT_EQ(run(args + "--years 1 --seed 10 -o b"), 0);
   EXPECT_NE(file_bytes("b/SEVILLE2001.DAT"), first);
   EXPECT_EQ(run("generate --climba " DATA_DIR "/climba --station 2 --years 1"), 2);   // no --wet-days
-  EXPECT_EQ(run(base + "--station 999"), 1);   // no such station
+  EXPECT_EQ(run(base + "--station 99999"), 1);   // no such station
 }
 
 }  // namespace
