@@ -19,6 +19,7 @@
 #include <set>
 
 #include "console/files.h"
+#include "converter/daily_weather.h"
 #include "python/columns.h"
 #include "study/inputs/files.h"
 #include "study/inputs/numbers.h"
@@ -378,6 +379,37 @@ PYBIND11_MODULE(_verda, m) {
       .def("checksums", [](const Loaded& l) { return l.seasons->checksums(); })
       .def("package", &package);
 
+  m.def(
+      "read_weather_csv",
+      [](const std::string& path, std::optional<std::string> name, std::optional<double> lat,
+         std::optional<double> lon, std::optional<double> alt, int fill_gaps) {
+        metdaily::CsvOptions o;
+        o.site = {std::move(name), lat, lon, alt};
+        o.fill_gaps = fill_gaps;
+        metdaily::Series s;
+        try {
+          s = metdaily::read_daily_csv(path, o);
+        } catch (const metdaily::CsvFault& e) {
+          throw py::value_error(e.what());
+        }
+        std::map<std::string, std::vector<double>> columns;
+        for (const metdaily::FileDay& d : s.days) {
+          const std::pair<const char*, double> values[] = {
+              {"year", d.year}, {"doy", d.doy}, {"TMAX", d.TMAX}, {"TMIN", d.TMIN}, {"PREC", d.PREC},
+              {"RHA", d.RHA},   {"E0", d.E0},   {"SUNH", d.SUNH}, {"ET0", d.ET0}};
+          for (const auto& [k, v] : values) columns[k].push_back(v);
+        }
+        py::dict site;
+        site["name"] = s.name;
+        site["LAT"] = s.LAT;
+        site["LON"] = s.LON;
+        site["ALT"] = s.ALT;
+        site["filled_days"] = s.filled_days;
+        site["whole_years"] = s.whole_years();
+        return py::make_tuple(columns, site);
+      },
+      py::arg("path"), py::arg("name") = py::none(), py::arg("lat") = py::none(), py::arg("lon") = py::none(),
+      py::arg("alt") = py::none(), py::arg("fill_gaps") = 0);
   m.def("load_study", &load, py::arg("path"), "Reads a study file and checks every scenario.");
   m.def("parse_study", &parse, py::arg("text"), py::arg("file"),
         "The same from the text of a study file; `file` names it in messages and fixes the "

@@ -14,6 +14,7 @@ a Dask cluster: `verda-study-dask STUDY --scheduler ADDRESS`
 from ._verda import COLUMNS, OUTCOMES, ScenarioError, StudyError, __version__
 from .runs import StudyResult, run_study
 from .scenarios import Result, Scenario, Study, load_study, run
+from .weather import read_weather_csv
 
 __all__ = ["COLUMNS", "OUTCOMES", "Result", "Scenario", "ScenarioError", "Study", "StudyError",
-           "StudyResult", "__version__", "load_study", "run", "run_study"]
+           "StudyResult", "__version__", "load_study", "read_weather_csv", "run", "run_study"]
