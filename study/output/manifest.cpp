@@ -47,6 +47,7 @@ std::string Manifest::json() const {
     first = false;
   }
   j += first ? "]" : "\n  ]";
+  if (filled_days) j += ",\n  \"filled_days\": " + std::to_string(*filled_days);
   if (!outputs.empty()) {
     j += ",\n  \"outputs\": [";
     first = true;
@@ -208,6 +209,7 @@ Manifest Manifest::parse(const std::string& text, const std::filesystem::path& f
     m.outcomes[o] = whole(j["outcomes"][outcome_name(static_cast<ScenarioOutcome>(o))]);
   if (j["inputs"].kind != Json::array) fail();
   for (const Json& i : j["inputs"].items) m.inputs[str(i["file"])] = str(i["sha256"]);
+  if (j["filled_days"].kind == Json::number) m.filled_days = whole(j["filled_days"]);
   if (j["outputs"].kind == Json::array)
     for (const Json& o : j["outputs"].items) m.outputs[str(o["file"])] = str(o["sha256"]);
   if (j["shard"].kind == Json::object)

@@ -40,6 +40,8 @@ struct Manifest {
   std::int64_t scenarios = 0;  // rows of summary.csv
   std::array<std::int64_t, OUTCOME_COUNT> outcomes{};
   std::map<std::string, std::string> inputs;  // file as the study names it -> SHA-256
+  // Days of a study's daily series with values filled in (fill_gaps).
+  std::optional<std::int64_t> filled_days;
   std::optional<Shard> shard;
   // A shard's own files (summary.csv, daily.csv, reports) -> SHA-256 (of
   // reports: output_digest()), so that merge takes only the files the run

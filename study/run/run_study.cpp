@@ -4,6 +4,7 @@
 
 #include "study/inputs/numbers.h"
 #include "study/inputs/region.h"
+#include "study/inputs/series.h"
 #include "study/inputs/sha256.h"
 #include "study/output/merge.h"
 #include "study/output/output.h"
@@ -177,6 +178,7 @@ void commit_run(OutputFolder& out, const Study& study, const RunOptions& options
   m.scenarios = result.scenarios;
   m.outcomes = result.outcomes;
   m.inputs = checksums;
+  if (const Series* series = study.series()) m.filled_days = series->filled_days();
   if (options.shard_count > 0) {
     m.shard = Manifest::Shard{options.shard_index, options.shard_count, study.count()};
     for (const char* name : {OutputFolder::SUMMARY, OutputFolder::DAILY, OutputFolder::REPORTS})

@@ -109,6 +109,28 @@ TEST(SeriesStudy, SeasonPastTheYearGoesOnInTheNextYearOfTheSeries) {
       << rows[2][message];
 }
 
+TEST(SeriesStudy, GapsFilledAreCountedInTheManifest) {
+  TempDir dir;
+  const std::string seville = read(study_test::DATA + "/SEVILLE89.DAT");
+  std::string rows = rows_of(seville, 1989);
+  // 10 and 11 January without their tmax, 12 January without its line
+  for (int doy : {10, 11}) {
+    const std::string start = "\n1989," + std::to_string(doy) + ",";
+    const std::size_t from = rows.find(start) + start.size();
+    rows.erase(from, rows.find(',', from) - from);
+  }
+  const std::size_t twelfth = rows.find("\n1989,12,") + 1;
+  rows.erase(twelfth, rows.find('\n', twelfth) + 1 - twelfth);
+  dir.write("gaps.csv", "# name = SEVILLE\n# LAT = 37.42\n# LON = -5.9\n# ALT = 34\n"
+                        "year,doy,tmax,tmin,prec,rh,e0,sunh,et0\n" + rows);
+  dir.write("g.toml", "[defaults]\n" + KEYS + "PLANTDAY = 100\n[defaults.weather]\nseries = \"gaps.csv\"\n");
+  EXPECT_EQ(study_test::study(dir, "g.toml").status, 2);   // refused without fill_gaps
+  dir.write("g.toml", "[defaults]\n" + KEYS + "PLANTDAY = 100\n[defaults.weather]\nseries = \"gaps.csv\"\n"
+                      "fill_gaps = 3\n");
+  ASSERT_EQ(study_test::study(dir, "g.toml").status, 0);
+  EXPECT_NE(dir.read("g.out/manifest.json").find("\"filled_days\": 3"), std::string::npos);
+}
+
 struct FaultCase {
   const char* why;
   std::string weather;
