@@ -20,6 +20,7 @@ import html
 import json
 import math
 import os
+import re
 import sys
 import textwrap
 import tomllib
@@ -629,7 +630,8 @@ def plot_folder(folder, scenarios=None):
     os.makedirs(plots, exist_ok=True)
     sections = [map_section(summary, keys, folder, plots),
                 season_section(summary, daily, plots, scenarios),
-                response_section(summary, keys, plots)]
+                response_section(summary, keys, plots),
+                years_section(summary, plots)]
     write_index(plots, title, summary, text, [s for s in sections if s])
     return os.path.join(plots, "index.html")
 
@@ -680,6 +682,50 @@ def response_section(summary, keys, plots):
         svg, png = save(response_chart(summary, key, keys), plots, f"response-{_file_part(key)}")
         figures.append((f"Storage organs and total dry matter against {key}", svg, png))
     return ("Responses", figures, "")
+
+
+YEAR_IN_NAME = re.compile(r"(?:^| )year=(\d+)$")
+
+
+def weather_years(summary):
+    """The weather year of every row of a study on a series or on generated
+    weather (its name ends with year=YYYY); None for other studies."""
+    years = summary["name"].astype(str).str.extract(YEAR_IN_NAME, expand=False)
+    return None if years.isna().any() else years.astype(int)
+
+
+def years_chart(summary):
+    """The distribution of SSO and TDM over the weather years: an exceedance
+    curve (the share of years with at least that much) per factor level, the
+    level being the scenario's name without its year."""
+    rows = ran(summary).copy()
+    rows["_level"] = [YEAR_IN_NAME.sub("", str(n)) or "all scenarios" for n in rows["name"]]
+    fig, axes = plt.subplots(1, 2, figsize=(9, 3.4), layout="constrained")
+    fig.suptitle("Over the weather years", fontsize=10)
+    for ax, column, text in ((axes[0], "SSO", "storage organs SSO"),
+                             (axes[1], "TDM", "total dry matter TDM")):
+        for k, (level, group) in enumerate(rows.groupby("_level", sort=False)):
+            if k >= MAX_LINES:
+                break
+            values = group[column].sort_values(ascending=False).to_numpy()
+            share = [(i + 1) / (len(values) + 1) for i in range(len(values))]
+            ax.plot(values, share, **_line(k), label=level)
+        ax.set_xlabel(labels.label(text, "summary", column))
+        ax.set_ylabel("share of years exceeded")
+        ax.set_ylim(0, 1)
+    _legend_outside(axes[1])
+    return fig
+
+
+def years_section(summary, plots):
+    years = weather_years(summary)
+    if years is None or years.nunique() < 2:
+        return None
+    if ran(summary).empty:
+        return ("Over the years", [], "No scenario ran: no distribution over the years.")
+    svg, png = save(years_chart(summary), plots, "years")
+    return ("Over the years", [(f"Storage organs and total dry matter over {years.nunique()} weather years "
+                                "(exceedance curves)", svg, png)], "")
 
 
 def _file_part(key):

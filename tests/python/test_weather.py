@@ -80,3 +80,17 @@ def test_load_study_of_a_series_and_of_generated_years(tmp_path):
     summary, _ = verda.run_study(verda.load_study(str(generated)))
     assert list(summary["name"]) == [f"station=2 year={k}" for k in range(1, 5)]
     assert summary["SSO"].nunique() > 1
+
+
+def test_verda_plot_draws_the_years(tmp_path):
+    from verda import plot
+
+    generated = tmp_path / "generated.toml"
+    generated.write_text("[defaults]\n" + KEYS + f'[defaults.weather]\nclimba = "{DATA}/climba"\n'
+                         "stations = [2]\ngenerate = { years = 6, seed = 2, "
+                         "wet_days = [8, 7, 9, 8, 6, 3, 1, 1, 3, 6, 7, 8] }\n")
+    verda.run_study(verda.load_study(str(generated))).write_outputs(str(tmp_path / "out"))
+    index = plot.plot_folder(str(tmp_path / "out"))
+    assert os.path.exists(tmp_path / "out" / "plots" / "years.svg")
+    with open(index) as f:
+        assert "over 6 weather years" in f.read()
