@@ -23,6 +23,13 @@ const climba::Station* found(const V& v) {
   return v.station->found ? &v.station->record : nullptr;
 }
 
+// Yield as it is quoted: the dry weight with its moisture.
+Cell fresh_yield(const V& v) {
+  const Value* w = v.scenario->value(Key::yield_moisture);
+  if (!w) return {};
+  return number(static_cast<double>(v.S->SSODAY[last(v)]) / (1 - w->number));
+}
+
 constexpr const char* KG = "kg dry matter/ha";
 constexpr const char* SALT_UNIT = "58.4 × mS/cm × cm";
 
@@ -80,6 +87,9 @@ const Entry SUMMARY[] = {
      [](const V& v) -> Cell { return v.S->SSODAY[last(v)]; }},
     {{"TDM", KG, "total dry matter", Kind::real, Source::season},
      [](const V& v) -> Cell { return v.S->TDMDAY[last(v)]; }},
+    {{"SSOfresh", "kg/ha at yield_moisture", "storage organs at the moisture yield_moisture: SSO / (1 − yield_moisture); "
+      "empty without that key", Kind::real, Source::season},
+     fresh_yield},
     {{"CFWATER", "–", "mean water correction factor over the days with records",
       Kind::real, Source::season},
      [](const V& v) { return last(v) > 0 ? number(v.totals->CFWATER / last(v)) : Cell{}; }},

@@ -190,6 +190,12 @@ BAD_STUDIES = [
     ("ECw of [vary] out of range", ("ECw = [0.5, 2, 4, 8]", "ECw = [0.5, 2000]"),
      verda.ScenarioError, "ECw"),
     ("not TOML", ('title = "', 'title = "\n'), verda.StudyError, None),
+    # ECw belongs under [vary]: the message says so and never suggests ECw back.
+    ("ECw in [defaults]", ("SEED = 25", "ECw = 3\nSEED = 25"), verda.StudyError, None),
+    ("yield_moisture of 1", ("SEED = 25", "yield_moisture = 1\nSEED = 25"),
+     verda.ScenarioError, "yield_moisture"),
+    ("negative yield_moisture", ("SEED = 25", "yield_moisture = -0.1\nSEED = 25"),
+     verda.ScenarioError, "yield_moisture"),
 ]
 
 
@@ -208,6 +214,9 @@ def test_errors_raise_the_cli_messages(data_copy, what, change, error, key):
     assert message.startswith(f"{study_file}:") and message[len(str(study_file)) + 1].isdigit()
     if key:
         assert raised.value.key == key
+    assert "did you mean ECw" not in message
+    if what == "ECw in [defaults]":
+        assert "ECw cannot be given in [defaults]: it is varied under [vary]" in message
     # The message's parts as attributes: the place, at the line changed, and what is wrong.
     e = raised.value
     text = SALINITY.replace(change[0], change[1], 1)
@@ -365,3 +374,20 @@ def test_a_study_takes_less_than_ten_times_its_size_in_memory(data_copy):
     p = subprocess.run([sys.executable, "-c", probe, VERDA_STUDY, str(study), "--list"],
                        capture_output=True, text=True, check=True)
     assert int(p.stdout) * 1024 < 10 * size
+
+
+def test_fresh_yield_is_the_dry_yield_with_its_moisture(data_copy):
+    """SSOfresh = SSO / (1 - yield_moisture): 0.155 makes 1/0.845 = 1.18343
+    times SSO; 0 makes it SSO; without the key the column is empty."""
+    text = SALINITY.replace("[vary]", "[vary]\nyield_moisture = [0.155, 0]")
+    study_file = write_study(data_copy, "fresh.toml", text)
+    run_cli(study_file, "--output", str(data_copy / "fresh.out"), "--no-daily", "--no-reports")
+    summary = read_back(data_copy / "fresh.out" / "summary.csv")
+    wet, dry = summary["yield_moisture"] == np.float32(0.155), summary["yield_moisture"] == 0
+    assert wet.sum() == dry.sum() == len(summary) // 2
+    np.testing.assert_allclose(summary["SSOfresh"][wet], summary["SSO"][wet] * 1.183432, rtol=1e-6)
+    np.testing.assert_allclose(summary["SSOfresh"][dry], summary["SSO"][dry], rtol=1e-7)
+    assert summary["SSO"].max() > 1000
+    plain = write_study(data_copy, "plain.toml", SALINITY)
+    run_cli(plain, "--output", str(data_copy / "plain.out"), "--no-daily", "--no-reports")
+    assert read_back(data_copy / "plain.out" / "summary.csv")["SSOfresh"].isna().all()
