@@ -60,6 +60,7 @@ KEY_UNITS = {
     "ASSC": "cm",
     "SSint": "cm",
     "ZTint": "cm",
+    "yield_moisture": "fraction",
 }
 
 # Line styles that stay apart in grey: a dark-to-light ramp of colours, each
@@ -527,7 +528,8 @@ PAGE = """<!DOCTYPE html>
 body {{ font-family: sans-serif; margin: 1.5em; color: #111; }}
 table {{ border-collapse: collapse; font-size: 0.8em; }}
 th, td {{ border: 1px solid #bbb; padding: 0.15em 0.4em; text-align: right; white-space: nowrap; }}
-th {{ background: #eee; cursor: pointer; position: sticky; top: 0; }}
+th {{ background: #eee; cursor: pointer; position: sticky; top: 0; vertical-align: bottom; }}
+th .unit {{ display: block; font-weight: normal; font-size: 0.85em; color: #444; }}
 td.text {{ text-align: left; }}
 .scroll {{ max-height: 30em; overflow: auto; display: inline-block; }}
 figure {{ margin: 1em 0; }}
@@ -538,7 +540,9 @@ figure img {{ max-width: 100%; border: 1px solid #ddd; }}
 <h1>{title}</h1>
 <p>{counts}</p>
 <h2>Summary</h2>
-<p>{table_note} Click a column head to sort by it; click again to reverse.</p>
+<p>{table_note} Numbers are shown to 4 significant digits (summary.csv holds them in
+full); under each column's name stands its unit. Click a column head to sort by it; click
+again to reverse.</p>
 <div class="scroll">
 <table id="summary">
 <thead><tr>{head}</tr></thead>
@@ -558,7 +562,9 @@ document.querySelectorAll("#summary th").forEach(function (th, col) {{
     var up = th.dataset.order !== "up";
     document.querySelectorAll("#summary th").forEach(function (h) {{ delete h.dataset.order; }});
     th.dataset.order = up ? "up" : "down";
-    function key(row) {{ var t = row.cells[col].textContent; var n = parseFloat(t);
+    // A number sorts by its full value (data-v), not by the digits shown.
+    function key(row) {{ var c = row.cells[col];
+      var t = c.dataset.v !== undefined ? c.dataset.v : c.textContent; var n = parseFloat(t);
       return t !== "" && isFinite(t) ? n : t; }}
     rows.sort(function (a, b) {{ var x = key(a), y = key(b);
       var c = typeof x === typeof y ? (x < y ? -1 : x > y ? 1 : 0) : (typeof x === "number" ? -1 : 1);
@@ -584,13 +590,13 @@ def write_index(plots, title, summary, text, sections):
     """index.html: title, summary table (`text`: the cells as summary.csv
     writes them) and every picture. `sections` is a list of (heading,
     [(caption, svg name, png name)], note)."""
-    head = "".join(f"<th>{html.escape(str(c))}</th>" for c in summary.columns)
-    texts = [not pd.api.types.is_numeric_dtype(summary[c]) for c in summary.columns]
-    shown = text.head(MAX_TABLE_ROWS)
-    body = "\n".join(
-        "<tr>" + "".join(f'<td class="text">{_cell(v)}</td>' if t else f"<td>{_cell(v)}</td>"
-                         for v, t in zip(row, texts)) + "</tr>"
-        for row in shown.itertuples(index=False))
+    # SSOfresh is shown only when the study gives yield_moisture.
+    columns = [c for c in summary.columns if c != "SSOfresh" or (text[c] != "").any()]
+    head = "".join(_head(c) for c in columns)
+    numeric = [pd.api.types.is_numeric_dtype(summary[c]) for c in columns]
+    shown = text[columns].head(MAX_TABLE_ROWS)
+    body = "\n".join("<tr>" + "".join(_td(v, n) for v, n in zip(row, numeric)) + "</tr>"
+                     for row in shown.itertuples(index=False))
     if len(summary) > len(shown):
         table_note = f"The first {len(shown)} of {len(summary)} scenarios; summary.csv holds all."
     else:
@@ -615,8 +621,37 @@ def write_index(plots, title, summary, text, sections):
     _replace(os.path.join(plots, "index.html"), write)
 
 
-def _cell(value):
-    return html.escape(value)
+def _head(column):
+    """The column's name and, below it, its unit (from the column table, or
+    the key's for a varied key)."""
+    unit = labels.UNITS["summary"].get(column) or KEY_UNITS.get(column, "")
+    unit = "" if unit in ("", "–") else unit
+    span = f'<span class="unit">{html.escape(unit)}</span>' if unit else ""
+    return f'<th data-column="{html.escape(column)}">{html.escape(column)}{span}</th>'
+
+
+def _td(value, numeric):
+    """A cell of the table: a number to 4 significant digits with its full
+    value in data-v, a text as it stands."""
+    if not numeric:
+        return f'<td class="text">{html.escape(value)}</td>'
+    if value == "":
+        return "<td></td>"
+    return f'<td data-v="{html.escape(value)}">{html.escape(significant(value))}</td>'
+
+
+def significant(text, digits=4):
+    """A number of summary.csv to `digits` significant digits: a whole number
+    as written, large ones without an exponent (12350 kg/ha, not 1.235e+04)."""
+    try:
+        return str(int(text))
+    except ValueError:
+        pass
+    x = float(text)
+    shown = f"{x:.{digits}g}"
+    if "e+" in shown and math.isfinite(x):
+        shown = str(int(round(x, digits - 1 - int(math.floor(math.log10(abs(x)))))))
+    return shown
 
 
 # ---- The program ------------------------------------------------------------------

@@ -335,7 +335,7 @@ def test_table_sorts_by_a_clicked_column(plotted, tmp_path):
     probe = """<script>
 window.addEventListener("load", function () {
   var heads = Array.from(document.querySelectorAll("#summary th"));
-  var sso = heads.findIndex(function (h) { return h.textContent === "SSO"; });
+  var sso = heads.findIndex(function (h) { return h.dataset.column === "SSO"; });
   function column(k) { return Array.from(document.querySelectorAll("#summary tbody tr"))
     .map(function (r) { return r.cells[k].textContent; }).join(" "); }
   heads[sso].click(); document.body.dataset.up = column(sso);
@@ -351,3 +351,42 @@ window.addEventListener("load", function () {
     numbers = [float(v) for v in up if v]
     assert numbers == sorted(numbers) and len(numbers) >= 20
     assert [float(v) for v in down if v] == sorted(numbers, reverse=True)
+
+
+SIGNIFICANT = [
+    # (summary.csv's text, the page's)
+    ("6.3530545", "6.353"),
+    ("12345.6", "12350"),      # no exponent for a yield in kg/ha
+    ("9999.7", "10000"),
+    ("0.05", "0.05"),
+    ("0.000123456", "0.0001235"),
+    ("1e-05", "1e-05"),
+    ("113", "113"),            # whole numbers as written
+    ("1989", "1989"),
+    ("-2.71828", "-2.718"),
+]
+
+
+def test_significant_digits():
+    assert [plot.significant(t) for t, _ in SIGNIFICANT] == [p for _, p in SIGNIFICANT]
+
+
+@pytest.mark.skipif(CHROMIUM is None, reason="chromium is not installed")
+def test_page_shows_four_digits_and_the_units(plotted, salinity_output, tmp_path):
+    dom = chromium(plotted / "index.html", "--dump-dom", profile=tmp_path / "profile")
+    heads = dict(re.findall(r'<th data-column="([^"]*)">[^<]*(?:<span class="unit">([^<]*)'
+                            r'</span>)?</th>', dom))
+    # Units from the column table, and the varied keys' own.
+    assert heads["SSO"] == "kg dry matter/ha" and heads["PREC"] == "cm"
+    assert heads["ECw"] == "mS/cm" and heads["PLANTDAY"] == "day of the year"
+    assert heads["name"] == "" and "SSOfresh" not in heads   # no yield_moisture in this study
+    cells = re.findall(r'<td data-v="([^"]*)">([^<]*)</td>', dom)
+    assert len(cells) > 100
+    full = (salinity_output / "summary.csv").read_text()
+    for value, shown in cells:
+        assert value in full
+        digits = re.sub(r"^[-0.]*|e.*$|\.", "", shown)
+        digits = digits if "." in shown else digits.rstrip("0")   # 14650: 4 digits
+        assert len(digits) <= 4 or shown == value, (value, shown)
+        assert float(shown) == pytest.approx(float(value), rel=5e-4, abs=1e-30), (value, shown)
+    assert any(len(v.replace(".", "").lstrip("0")) > 4 for v, _ in cells)
