@@ -113,7 +113,7 @@ MAX_MANIFEST_BYTES = 16 << 20
 SUMMARY_COLUMNS = ["scenario", "name", "site", "crop", "PSOPT", "outcome", "message", "SSO", "TDM"]
 SUMMARY_NUMBERS = ["PSOPT", "SSO", "TDM"]
 DAILY_COLUMNS = ["scenario", "CROPDAY", "LAI", "SLEAF", "SROOT", "SSTEM", "SSO", "TDM",
-                 "CFWATER", "ECsw", "PSI", "ZT", "PREC", "IRR"]
+                 "CFWATER", "ECe", "ECsw", "PSI", "ZT", "PREC", "IRR"]
 
 
 def read_output(folder):
@@ -275,10 +275,11 @@ def default_scenarios(summary):
 
 # ---- Season charts --------------------------------------------------------------
 
-def season_chart(row, days):
+def season_chart(row, days, ecsw=False):
     """Aligned panels over crop days for one scenario: LAI; organ weights and
-    TDM; in PS2 also CFWATER with the soil-solution EC, the root-zone
-    suction with the water-table depth, and the daily rain and irrigation."""
+    TDM; in PS2 also CFWATER with the root zone's ECe as the report gives it
+    (`ecsw`: and the soil solution's ECsw), the root-zone suction with the
+    water-table depth, and the daily rain and irrigation."""
     water = _has_water(row, days)
     panels = 5 if water else 2
     fig, axes = plt.subplots(panels, 1, sharex=True, figsize=(7.5, 1.75 * panels + 0.9),
@@ -303,20 +304,22 @@ def season_chart(row, days):
     _legend_outside(ax)
 
     if water:
-        _water_panels(axes[2:], x, days)
+        _water_panels(axes[2:], x, days, ecsw)
     axes[-1].set_xlabel(labels.label("crop day", "daily", "CROPDAY"))
     axes[-1].set_xlim(x.min() - 0.5, x.max() + 0.5)
     return fig
 
 
-def _water_panels(axes, x, days):
+def _water_panels(axes, x, days, ecsw):
     ax = axes[0]
     ax.plot(x, days["CFWATER"], **_line(0), markevery=_every(x), label="CFWATER")
     ax.set_ylabel(labels.label("CFWATER", "daily", "CFWATER"))
     ax.set_ylim(0, 1.05)
     ec = ax.twinx()
-    ec.plot(x, days["ECsw"], **_line(2), markevery=_every(x, 2), label="soil solution ECsw")
-    ec.set_ylabel(labels.label("ECsw", "daily", "ECsw"))
+    ec.plot(x, days["ECe"], **_line(2), markevery=_every(x, 2), label="saturation extract ECe")
+    if ecsw:
+        ec.plot(x, days["ECsw"], **_line(3), markevery=_every(x, 3), label="soil solution ECsw")
+    ec.set_ylabel(labels.label("ECe, ECsw" if ecsw else "ECe", "daily", "ECe"))
     ec.set_ylim(bottom=0)
     ec.grid(False)
     _legend_outside(ax, ec)
@@ -362,7 +365,7 @@ def _has_water(row, days):
     """A PS2 season with its water columns filled."""
     if int(row["PSOPT"]) != 2:
         return False
-    needed = ["CFWATER", "ECsw", "PSI", "ZT", "PREC", "IRR"]
+    needed = ["CFWATER", "ECe", "PSI", "ZT", "PREC", "IRR"]
     return all(c in days and days[c].notna().any() for c in needed)
 
 

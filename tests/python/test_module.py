@@ -16,7 +16,7 @@ import pytest
 
 import verda
 from conftest import VERDA_STUDY, assert_same_folder, python_env, run_cli, write_study
-from studies import CASE_OUTCOMES, CASES, SALINITY, large
+from studies import CASE_OUTCOMES, CASES, DEFAULTS, SALINITY, large
 
 
 @pytest.fixture(scope="module")
@@ -391,3 +391,45 @@ def test_fresh_yield_is_the_dry_yield_with_its_moisture(data_copy):
     plain = write_study(data_copy, "plain.toml", SALINITY)
     run_cli(plain, "--output", str(data_copy / "plain.out"), "--no-daily", "--no-reports")
     assert read_back(data_copy / "plain.out" / "summary.csv")["SSOfresh"].isna().all()
+
+
+LABELLED = """title = "Two schedules"
+""" + DEFAULTS + """
+[[scenario]]
+name = "thin"
+SEED = 15
+
+[[scenario]]
+name = "dense"
+SEED = 40
+
+[vary]
+irrigation = [[[20, 6, 1]], [[20, 6, 1], [40, 4.5, 1]], []]
+PLANTDAY = [100, 120]
+"""
+
+
+def test_label_columns_of_tables_and_varied_schedules(data_copy):
+    """A short label column beside the [[scenario]] tables' names and beside
+    a varied schedule; a study of [defaults] alone has neither."""
+    folder = data_copy / "labelled.out"
+    run_cli(write_study(data_copy, "labelled.toml", LABELLED), "--output", str(folder),
+            "--no-daily", "--no-reports")
+    summary = pd.read_csv(folder / "summary.csv", keep_default_na=False)
+    assert list(summary.columns[:6]) == ["scenario", "name", "scenario_name", "irrigation",
+                                         "irrigation_label", "PLANTDAY"]
+    # Tables slowest, then the [vary] keys in file order.
+    assert list(summary["scenario_name"]) == ["thin"] * 6 + ["dense"] * 6
+    labels = ["#1: 1 application, 6 cm", "#2: 2 applications, 10.5 cm", "#3: 0 applications, 0 cm"]
+    assert list(summary["irrigation_label"]) == [l for l in labels for _ in (100, 120)] * 2
+    assert summary["name"][2] == "thin irrigation=[[20,6,1],[40,4.5,1]] PLANTDAY=100"
+    # The same columns in Python, as texts.
+    frame = verda.run_study(verda.load_study(data_copy / "labelled.toml"), daily=False,
+                            reports=False).summary
+    assert list(frame.columns[:6]) == list(summary.columns[:6])
+    assert list(frame["irrigation_label"]) == list(summary["irrigation_label"])
+    plain = data_copy / "plain.out"
+    run_cli(write_study(data_copy, "plain.toml", large(2, 2)), "--output", str(plain), "--no-daily",
+            "--no-reports")
+    header = (plain / "summary.csv").read_text().split("\n")[0].split(",")
+    assert "scenario_name" not in header and "irrigation_label" not in header

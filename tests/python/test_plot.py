@@ -130,12 +130,24 @@ def test_season_chart_panels(salinity_output):
     ps2 = summary[(summary["outcome"] == "matured")].iloc[0]
     fig = plot.season_chart(ps2, daily[daily["scenario"] == ps2["scenario"]])
     ylabels = [ax.get_ylabel() for ax in fig.axes]
-    for expected in ["LAI (m²/m²)", "dry weight (kg/ha)", "CFWATER (–)", "ECsw (mS/cm)",
+    for expected in ["LAI (m²/m²)", "dry weight (kg/ha)", "CFWATER (–)", "ECe (mS/cm)",
                      "PSI (hPa)", "ZT (cm)", "water (cm/d)"]:
         assert expected in ylabels
     # The panels share the crop-day axis.
     limits = {ax.get_xlim() for ax in fig.axes}
     assert len(limits) == 1
+    # The EC drawn is the report's ECe; ECsw only on request, beside it.
+    days = daily[daily["scenario"] == ps2["scenario"]]
+    ec = [ax for ax in fig.axes if ax.get_ylabel() == "ECe (mS/cm)"][0]
+    assert [line.get_label() for line in ec.get_lines()] == ["saturation extract ECe"]
+    np.testing.assert_array_equal(ec.get_lines()[0].get_ydata(), days["ECe"])
+    assert not np.array_equal(days["ECe"], days["ECsw"])
+    plot.plt.close(fig)
+    fig = plot.season_chart(ps2, days, ecsw=True)
+    ec = [ax for ax in fig.axes if ax.get_ylabel() == "ECe, ECsw (mS/cm)"][0]
+    assert [line.get_label() for line in ec.get_lines()] == ["saturation extract ECe",
+                                                             "soil solution ECsw"]
+    np.testing.assert_array_equal(ec.get_lines()[1].get_ydata(), days["ECsw"])
     plot.plt.close(fig)
 
 
