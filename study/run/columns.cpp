@@ -268,6 +268,11 @@ std::span<const Column> summary_table() {
   return columns;
 }
 
+std::span<const Column> label_columns() {
+  static const Column columns[] = {TABLE_NAME, SCHEDULE_LABEL};
+  return columns;
+}
+
 std::span<const Column> daily_columns() {
   static const std::vector<Column> columns = columns_of(DAILY);
   return columns;
