@@ -1,6 +1,6 @@
 """verda-plot: pictures of a study's output folder.
 
-    verda-plot OUTPUT_FOLDER [--scenario ID ...]
+    verda-plot OUTPUT_FOLDER [--scenario ID ...] [--by KEY ...] [--ecsw]
 
 reads `summary.csv`, `daily.csv` (when the study wrote it) and the copy of
 the study file from a folder written by `verda-study`, and writes into
@@ -9,7 +9,9 @@ which shows the study's title, the summary table (sortable by a click on a
 column head) and every picture.
 
 Pictures: a season chart for each chosen scenario (default: the first, the
-last and the one of median yield), a response chart for each varied key and,
+last and the one of median yield), a response chart for each factor (each
+varied key and, in a study of two or more [[scenario]] tables, their names)
+and,
 for a regional study, maps of its stations (verda/maps.py).
 Every picture is drawn in a style that stays readable in grey print: lines
 differ by dash pattern and marker as well as by colour.
@@ -43,6 +45,9 @@ MAX_LINES = 6
 # The summary table of index.html shows at most this many rows; summary.csv
 # holds them all.
 MAX_TABLE_ROWS = 2000
+# Characters of a text tick of a response chart (a [[scenario]] table's name
+# may be long).
+MAX_TICK = 24
 # Characters of a title line at the default size (a stop's message is long).
 TITLE_WIDTH = 90
 
@@ -61,6 +66,9 @@ KEY_UNITS = {
     "SSint": "cm",
     "ZTint": "cm",
     "yield_moisture": "fraction",
+    # Factors without a unit: what their values are.
+    "scenario_name": "[[scenario]] table",
+    "irrigation": "schedule",
 }
 
 # Line styles that stay apart in grey: a dark-to-light ramp of colours, each
@@ -249,12 +257,14 @@ def study_title(folder):
 
 
 def varied_keys(summary):
-    """The varied keys: the columns of summary.csv between `name` and the
-    scenario's fixed description."""
+    """The factors summary.csv names: the columns between `name` and the
+    scenario's fixed description, the varied keys and scenario_name (the
+    [[scenario]] tables), but for the labels of a varied key's values."""
     columns = list(summary.columns)
     if "name" not in columns or FIRST_FIXED_COLUMN not in columns:
         raise PlotError("summary.csv lacks the columns name and site")
-    return columns[columns.index("name") + 1:columns.index(FIRST_FIXED_COLUMN)]
+    between = columns[columns.index("name") + 1:columns.index(FIRST_FIXED_COLUMN)]
+    return [c for c in between if c not in LABEL_COLUMNS.values()]
 
 
 def ran(summary):
@@ -316,10 +326,12 @@ def _water_panels(axes, x, days, ecsw):
     ax.set_ylabel(labels.label("CFWATER", "daily", "CFWATER"))
     ax.set_ylim(0, 1.05)
     ec = ax.twinx()
-    ec.plot(x, days["ECe"], **_line(2), markevery=_every(x, 2), label="saturation extract ECe")
+    ec.plot(x, days["ECe"], **_line(2), markevery=_every(x, 2), label="root-zone ECe")
     if ecsw:
         ec.plot(x, days["ECsw"], **_line(3), markevery=_every(x, 3), label="soil solution ECsw")
     ec.set_ylabel(labels.label("ECe, ECsw" if ecsw else "ECe", "daily", "ECe"))
+    # A flat ECe near 1000 would tick as 1000.05 and reach into the legend.
+    ec.yaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:.4g}"))
     ec.set_ylim(bottom=0)
     ec.grid(False)
     _legend_outside(ax, ec)
@@ -384,30 +396,42 @@ def _outcome_text(row):
 
 # ---- Response charts ------------------------------------------------------------
 
-def response_chart(summary, key, keys):
-    """SSO and TDM against one varied key, one line per combination of the
-    other factors (the scenario and the other varied keys); more than
-    MAX_LINES combinations are drawn as their median and range."""
+def response_chart(summary, key, keys, by=()):
+    """SSO and TDM against one factor, one line per combination of the other
+    factors (the [[scenario]] tables, the other varied keys and, in a regional
+    study, the stations); more than MAX_LINES combinations are drawn as their
+    median and range. `by`: one line per combination of these factors only,
+    the median over the others with their range as a band."""
     rows = ran(summary).copy()
-    rows["_base"] = [base_name(n, keys) for n in rows["name"]]
-    # In a regional study each station is a factor of its own.
-    stations = ["station"] if maps.is_regional(rows) else []
-    others = ["_base"] + stations + [k for k in keys if k != key]
-    xs, positions, ticks = _axis_values(rows[key])
+    others = [f for f in factors(rows, keys) if f != key]
+    grouping = [f for f in by if f != key] if by else others
+    xs, positions, ticks = _axis_values(rows[LABEL_COLUMNS.get(key, key)]
+                                        if LABEL_COLUMNS.get(key) in rows else rows[key])
     rows["_x"] = positions
-    groups = list(rows.groupby(others, sort=False)) if others else [((), rows)]
+    by_what = grouping[0] if len(grouping) == 1 else grouping   # a value, not a 1-tuple
+    groups = list(rows.groupby(by_what, sort=False)) if grouping else [((), rows)]
+    if by and len(groups) > MAX_LINES:
+        raise PlotError(f"--by {' --by '.join(by)} gives {len(groups)} lines in the chart of "
+                        f"{key}: at most {MAX_LINES} are drawn")
 
-    fig, axes = plt.subplots(1, 2, figsize=(9, 3.4), layout="constrained")
+    if ticks is not None:
+        ticks = [t if len(t) <= MAX_TICK else t[:MAX_TICK - 1] + "…" for t in ticks]
+    # Long texts are slanted, many of them upright, with room below the axes.
+    angle = 0 if ticks is None or not _long(ticks) else 90 if len(ticks) > 6 else 30
+    extra = 0.075 * max(len(t) for t in ticks) * math.sin(math.radians(angle)) if angle else 0
+    fig, axes = plt.subplots(1, 2, figsize=(9, 3.4 + extra), layout="constrained")
     fig.suptitle(f"Response to {key}", fontsize=10)
     for ax, column, text in ((axes[0], "SSO", "storage organs SSO"),
                              (axes[1], "TDM", "total dry matter TDM")):
-        if len(groups) <= MAX_LINES:
+        if by:
+            _median_lines(ax, groups, grouping, column, len(others) > len(grouping))
+        elif len(groups) <= MAX_LINES:
             for k, (values, group) in enumerate(groups):
                 group = group.sort_values("_x")
                 ax.plot(group["_x"], group[column], **_line(k),
-                        label=_group_label(values, others))
+                        label=_group_label(values, grouping))
         else:
-            table = rows.pivot_table(index="_x", columns=others, values=column)
+            table = rows.pivot_table(index="_x", columns=grouping, values=column)
             ax.fill_between(table.index, table.min(axis=1), table.max(axis=1),
                             color="#cccccc", label=f"range of {len(groups)} combinations")
             ax.plot(table.index, table.median(axis=1), **_line(0), label="median")
@@ -416,10 +440,46 @@ def response_chart(summary, key, keys):
         # The range of the data, not from zero: responses are often small.
         ax.margins(x=0.04, y=0.1)
         if ticks is not None:
-            ax.set_xticks(range(len(ticks)), ticks, rotation=30 if _long(ticks) else 0,
-                          ha="right" if _long(ticks) else "center")
+            ax.set_xticks(range(len(ticks)), ticks, rotation=angle,
+                          ha="right" if angle == 30 else "center")
+            # Texts have no order: their points are not joined.
+            for line in ax.get_lines():
+                line.set_linestyle("none")
     _legend_outside(axes[1])
     return fig
+
+
+def _median_lines(ax, groups, grouping, column, folded):
+    """A line per group: the median at each x over the factors not grouped
+    by, with their range as a light band when any are folded in."""
+    for k, (values, group) in enumerate(groups):
+        at = group.groupby("_x")[column]
+        median = at.median()
+        style = _line(k)
+        label = _group_label(values, grouping)
+        if folded:
+            ax.fill_between(median.index, at.min(), at.max(), color=style["color"], alpha=0.12,
+                            linewidth=0)
+            label += " (median, range)"
+        ax.plot(median.index, median, **style, label=label)
+
+
+# Columns that label a factor's values in short.
+LABEL_COLUMNS = {"irrigation": "irrigation_label"}
+
+
+def factors(rows, keys):
+    """The factors of a study's scenarios: its [[scenario]] tables (the
+    scenario_name column, or in a folder without it their names taken from
+    `name`), its varied keys and, in a regional study, its stations. Adds the
+    column _base for names taken from `name`."""
+    found = list(keys)
+    if "scenario_name" not in keys:
+        rows["_base"] = [base_name(n, keys) for n in rows["name"]]
+        found.insert(0, "_base")
+    if maps.is_regional(rows):
+        found.append("station")
+    return found
 
 
 def base_name(name, keys):
@@ -449,7 +509,7 @@ def _group_label(values, others):
         values = (values,)
     parts = []
     for name, value in zip(others, values):
-        if name == "_base":
+        if name in ("_base", "scenario_name"):
             if value:
                 parts.append(str(value))
         else:
@@ -659,15 +719,21 @@ def significant(text, digits=4):
 
 # ---- The program ------------------------------------------------------------------
 
-def plot_folder(folder, scenarios=None):
+def plot_folder(folder, scenarios=None, by=(), ecsw=False):
     """Writes every picture and index.html into folder/plots; returns the
-    path of index.html."""
+    path of index.html. `by`: the factors the response charts draw a line
+    for each combination of; `ecsw`: the season charts show ECsw beside ECe."""
     summary, text, daily, title, keys = read_output(folder)
+    known = [f for f in factors(summary.copy(), keys) if f != "_base"]
+    unknown = [f for f in by if f not in known]
+    if unknown:
+        raise PlotError(f"--by {unknown[0]}: not a factor of this study (its factors: "
+                        f"{', '.join(known) or 'none'})")
     plots = os.path.join(folder, "plots")
     os.makedirs(plots, exist_ok=True)
     sections = [map_section(summary, keys, folder, plots),
-                season_section(summary, daily, plots, scenarios),
-                response_section(summary, keys, plots)]
+                season_section(summary, daily, plots, scenarios, ecsw),
+                response_section(summary, keys, plots, by)]
     write_index(plots, title, summary, text, [s for s in sections if s])
     return os.path.join(plots, "index.html")
 
@@ -687,7 +753,7 @@ def map_section(summary, keys, folder, plots):
     return ("Map of the stations", figures, note)
 
 
-def season_section(summary, daily, plots, scenarios):
+def season_section(summary, daily, plots, scenarios, ecsw=False):
     known = set(int(s) for s in summary["scenario"])
     missing = [s for s in scenarios or [] if s not in known]
     if missing:
@@ -702,20 +768,21 @@ def season_section(summary, daily, plots, scenarios):
         if days.empty:
             skipped.append(f"{sid} ({row['outcome']})")
             continue
-        svg, png = save(season_chart(row, days), plots, f"season-{sid}")
+        svg, png = save(season_chart(row, days, ecsw), plots, f"season-{sid}")
         figures.append((f"Season of scenario {sid}: {row['name']}", svg, png))
     note = f"No daily rows for scenario {', '.join(skipped)}." if skipped else ""
     return ("Seasons", figures, note)
 
 
-def response_section(summary, keys, plots):
+def response_section(summary, keys, plots, by=()):
     if not keys:
         return None
     if ran(summary).empty:
         return ("Responses", [], "No scenario ran: no response charts.")
     figures = []
     for key in keys:
-        svg, png = save(response_chart(summary, key, keys), plots, f"response-{_file_part(key)}")
+        svg, png = save(response_chart(summary, key, keys, by), plots,
+                        f"response-{_file_part(key)}")
         figures.append((f"Storage organs and total dry matter against {key}", svg, png))
     return ("Responses", figures, "")
 
@@ -733,9 +800,15 @@ def main(argv=None):
     parser.add_argument("--scenario", metavar="ID", type=int, nargs="+",
                         help="season charts of these scenarios (default: the first, "
                              "the last and the median-yield one)")
+    parser.add_argument("--by", metavar="KEY", action="append", default=[],
+                        help="the response charts draw a line for each value of this factor "
+                             "(a varied key, scenario_name or station; repeatable), the median "
+                             "and range over the others")
+    parser.add_argument("--ecsw", action="store_true",
+                        help="the season charts show the soil solution's ECsw beside ECe")
     args = parser.parse_args(argv)
     try:
-        index = plot_folder(args.folder, args.scenario)
+        index = plot_folder(args.folder, args.scenario, args.by, args.ecsw)
     except FolderError as e:
         print(f"verda-plot: {e}", file=sys.stderr)
         return 2

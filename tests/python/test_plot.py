@@ -139,13 +139,13 @@ def test_season_chart_panels(salinity_output):
     # The EC drawn is the report's ECe; ECsw only on request, beside it.
     days = daily[daily["scenario"] == ps2["scenario"]]
     ec = [ax for ax in fig.axes if ax.get_ylabel() == "ECe (mS/cm)"][0]
-    assert [line.get_label() for line in ec.get_lines()] == ["saturation extract ECe"]
+    assert [line.get_label() for line in ec.get_lines()] == ["root-zone ECe"]
     np.testing.assert_array_equal(ec.get_lines()[0].get_ydata(), days["ECe"])
     assert not np.array_equal(days["ECe"], days["ECsw"])
     plot.plt.close(fig)
     fig = plot.season_chart(ps2, days, ecsw=True)
     ec = [ax for ax in fig.axes if ax.get_ylabel() == "ECe, ECsw (mS/cm)"][0]
-    assert [line.get_label() for line in ec.get_lines()] == ["saturation extract ECe",
+    assert [line.get_label() for line in ec.get_lines()] == ["root-zone ECe",
                                                              "soil solution ECsw"]
     np.testing.assert_array_equal(ec.get_lines()[1].get_ydata(), days["ECsw"])
     plot.plt.close(fig)
@@ -167,7 +167,8 @@ def three_factor_output(data_copy, tmp_path_factory):
 
 def test_many_combinations_are_summarised(three_factor_output):
     summary, _, _, _, keys = plot.read_output(three_factor_output)
-    assert keys == ["ECw", "PLANTDAY", "SEED"]
+    # The [[scenario]] tables are a factor like the varied keys.
+    assert keys == ["scenario_name", "ECw", "PLANTDAY", "SEED"]
     fig = plot.response_chart(summary, "ECw", keys)
     legend = [t.get_text() for t in fig.axes[1].get_legend().get_texts()]
     # 2 scenarios x 3 planting days x 3 seed amounts: 18 lines are too many.
@@ -402,3 +403,43 @@ def test_page_shows_four_digits_and_the_units(plotted, salinity_output, tmp_path
         assert len(digits) <= 4 or shown == value, (value, shown)
         assert float(shown) == pytest.approx(float(value), rel=5e-4, abs=1e-30), (value, shown)
     assert any(len(v.replace(".", "").lstrip("0")) > 4 for v, _ in cells)
+
+
+def test_by_chooses_the_lines(three_factor_output):
+    """--by KEY: a line per value of KEY, at each x the median over the
+    other factors with their range as a band."""
+    summary, _, _, _, keys = plot.read_output(three_factor_output)
+    ran = plot.ran(summary)
+    cases = [
+        # (by, the legend, the rows of the first line)
+        (["PLANTDAY"], [f"PLANTDAY={d} (median, range)" for d in (90, 120, 150)],
+         ran["PLANTDAY"] == 90),
+        (["scenario_name"], ["rainfed (median, range)", "irrigated (median, range)"],
+         ran["scenario_name"] == "rainfed"),
+        # Every other factor chosen: nothing is folded, so no band.
+        (["scenario_name", "PLANTDAY", "SEED"], None, None),
+    ]
+    for by, legend, first in cases:
+        if legend is None:
+            with pytest.raises(plot.PlotError, match="gives 18 lines"):
+                plot.response_chart(summary, "ECw", keys, by)
+            continue
+        fig = plot.response_chart(summary, "ECw", keys, by)
+        ax = fig.axes[0]
+        assert [t.get_text() for t in fig.axes[1].get_legend().get_texts()] == legend
+        line = ax.get_lines()[0]
+        expected = ran[first].groupby("ECw")["SSO"].median()
+        np.testing.assert_array_equal(line.get_xdata(), expected.index)
+        np.testing.assert_allclose(line.get_ydata(), expected.to_numpy())
+        assert len(ax.collections) == len(legend)   # a band per line
+        plot.plt.close(fig)
+
+
+def test_by_from_the_command_line(three_factor_output):
+    p = subprocess.run([PLOT, str(three_factor_output), "--by", "PLANTDAY", "--ecsw"],
+                       capture_output=True, text=True, env=python_env(), timeout=600)
+    assert p.returncode == 0, p.stderr
+    p = subprocess.run([PLOT, str(three_factor_output), "--by", "ECWG"], capture_output=True,
+                       text=True, env=python_env(), timeout=600)
+    assert (p.returncode, p.stderr) == (1, "verda-plot: --by ECWG: not a factor of this study "
+                                           "(its factors: scenario_name, ECw, PLANTDAY, SEED)\n")
