@@ -749,8 +749,17 @@ def map_section(summary, keys, folder, plots):
         svg, png = save(fig, plots, stem)
         figures.append((caption, svg, png))
     missing = maps.unplaced(summary)
-    note = f"Not in STATIONS, so not on the map: station {', '.join(missing)}." if missing else ""
-    return ("Map of the stations", figures, note)
+    notes = [f"Not in STATIONS, so not on the map: station {', '.join(missing)}."] if missing else []
+    stations = summary.drop_duplicates("station")
+    fake = int(maps.synthetic(stations).sum())
+    if fake:
+        notes.append(f"{fake} of the {len(stations)} stations are synthetic (named GEN …, marked "
+                     "+ on the map): generated climates of the example data, not measurements, "
+                     "some of them in the sea (data/README.md).")
+    if maps.country_rings() is None:
+        notes.append("No country outlines: python3-geopandas, which ships them, is not "
+                     "installed (tools/deps installs it).")
+    return ("Map of the stations", figures, " ".join(notes))
 
 
 def season_section(summary, daily, plots, scenarios, ecsw=False):
