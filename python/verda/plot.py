@@ -423,8 +423,9 @@ def response_chart(summary, key, keys, by=()):
     fig.suptitle(f"Response to {key}", fontsize=10)
     for ax, column, text in ((axes[0], "SSO", "storage organs SSO"),
                              (axes[1], "TDM", "total dry matter TDM")):
+        band = _bars if ticks is not None else _band
         if by:
-            _median_lines(ax, groups, grouping, column, len(others) > len(grouping))
+            _median_lines(ax, groups, grouping, column, len(others) > len(grouping), band)
         elif len(groups) <= MAX_LINES:
             for k, (values, group) in enumerate(groups):
                 group = group.sort_values("_x")
@@ -432,8 +433,8 @@ def response_chart(summary, key, keys, by=()):
                         label=_group_label(values, grouping))
         else:
             table = rows.pivot_table(index="_x", columns=grouping, values=column)
-            ax.fill_between(table.index, table.min(axis=1), table.max(axis=1),
-                            color="#cccccc", label=f"range of {len(groups)} combinations")
+            band(ax, table.index, table.min(axis=1), table.max(axis=1), color="#cccccc",
+                 label=f"range of {len(groups)} combinations")
             ax.plot(table.index, table.median(axis=1), **_line(0), label="median")
         ax.set_ylabel(labels.label(text, "summary", column))
         ax.set_xlabel(_key_label(key))
@@ -449,7 +450,7 @@ def response_chart(summary, key, keys, by=()):
     return fig
 
 
-def _median_lines(ax, groups, grouping, column, folded):
+def _median_lines(ax, groups, grouping, column, folded, band):
     """A line per group: the median at each x over the factors not grouped
     by, with their range as a light band when any are folded in."""
     for k, (values, group) in enumerate(groups):
@@ -458,10 +459,19 @@ def _median_lines(ax, groups, grouping, column, folded):
         style = _line(k)
         label = _group_label(values, grouping)
         if folded:
-            ax.fill_between(median.index, at.min(), at.max(), color=style["color"], alpha=0.12,
-                            linewidth=0)
+            band(ax, median.index, at.min(), at.max(), color=style["color"], alpha=0.15)
             label += " (median, range)"
         ax.plot(median.index, median, **style, label=label)
+
+
+def _band(ax, x, low, high, **style):
+    """A range over a numeric axis: a band."""
+    ax.fill_between(x, low, high, linewidth=0, **style)
+
+
+def _bars(ax, x, low, high, **style):
+    """A range over texts, which have nothing between them: a bar at each."""
+    ax.vlines(x, low, high, linewidth=7, **style)
 
 
 # Columns that label a factor's values in short.

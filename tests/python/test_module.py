@@ -40,7 +40,8 @@ def read_back(path):
     """A CSV file of verda-study read by pandas: whole numbers as integers,
     other numbers as float32, the model's values exactly."""
     header = open(path).readline().rstrip("\n").split(",")
-    texts = {"name", "site", "station_name", "crop", "soil", "outcome", "message"}
+    texts = {"name", "scenario_name", "irrigation_label", "site", "station_name", "crop", "soil",
+             "outcome", "message"}
     whole = WHOLE[os.path.basename(path)]
     dtypes = {c: str if c in texts else whole.get(c, np.float32) for c in header}
     return pd.read_csv(path, dtype=dtypes, keep_default_na=False,
@@ -81,8 +82,12 @@ def test_the_column_table_is_that_of_the_files_and_the_dataframes(cases):
     for name, frame, columns in (("summary.csv", summary, table["summary"]),
                                  ("daily.csv", daily, table["daily"])):
         header = (folder / name).read_text().split("\n", 1)[0].split(",")
-        # A study of sites without [vary]: the table's columns but the station's.
+        # A study of sites without [vary]: the table's columns but the station's,
+        # and in summary.csv the label of its [[scenario]] tables after name.
         columns = [c for c in columns if c["source"] != "station"]
+        if name == "summary.csv":
+            assert [c["name"] for c in table["labels"]] == ["scenario_name", "irrigation_label"]
+            columns.insert(2, table["labels"][0])
         assert [c["name"] for c in columns] == header == list(frame.columns)
         for c in columns:
             assert frame[c["name"]].dtype == DTYPES[c["kind"]], (name, c["name"])
