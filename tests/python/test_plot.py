@@ -443,3 +443,15 @@ def test_by_from_the_command_line(three_factor_output):
                        text=True, env=python_env(), timeout=600)
     assert (p.returncode, p.stderr) == (1, "verda-plot: --by ECWG: not a factor of this study "
                                            "(its factors: scenario_name, ECw, PLANTDAY, SEED)\n")
+
+
+def test_page_shows_the_fresh_yield_when_the_study_gives_its_moisture(data_copy, tmp_path):
+    text = SALINITY.replace("[vary]", "[vary]\nyield_moisture = [0.155]")
+    folder = tmp_path / "fresh.out"
+    run_cli(write_study(data_copy, "fresh.toml", text), "--output", str(folder), "--no-daily")
+    page = (tmp_path / "fresh.out" / "plots" / "index.html")
+    plot.plot_folder(str(folder))
+    head = re.findall(r'<th data-column="([^"]*)">[^<]*(?:<span class="unit">([^<]*)</span>)?</th>',
+                      page.read_text())
+    assert ("SSOfresh", "kg/ha at yield_moisture") in head
+    assert ("yield_moisture", "fraction") in head
