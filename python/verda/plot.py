@@ -47,7 +47,7 @@ MAX_LINES = 6
 MAX_TABLE_ROWS = 2000
 # Characters of a text tick of a response chart (a [[scenario]] table's name
 # may be long).
-MAX_TICK = 24
+MAX_TICK = 32
 # Characters of a title line at the default size (a stop's message is long).
 TITLE_WIDTH = 90
 

@@ -16,7 +16,7 @@ import pytest
 
 import verda
 from conftest import VERDA_STUDY, assert_same_folder, python_env, run_cli, write_study
-from studies import CASE_OUTCOMES, CASES, DEFAULTS, SALINITY, large
+from studies import CASE_OUTCOMES, CASES, LABELLED, SALINITY, large
 
 
 @pytest.fixture(scope="module")
@@ -396,22 +396,6 @@ def test_fresh_yield_is_the_dry_yield_with_its_moisture(data_copy):
     plain = write_study(data_copy, "plain.toml", SALINITY)
     run_cli(plain, "--output", str(data_copy / "plain.out"), "--no-daily", "--no-reports")
     assert read_back(data_copy / "plain.out" / "summary.csv")["SSOfresh"].isna().all()
-
-
-LABELLED = """title = "Two schedules"
-""" + DEFAULTS + """
-[[scenario]]
-name = "thin"
-SEED = 15
-
-[[scenario]]
-name = "dense"
-SEED = 40
-
-[vary]
-irrigation = [[[20, 6, 1]], [[20, 6, 1], [40, 4.5, 1]], []]
-PLANTDAY = [100, 120]
-"""
 
 
 def test_label_columns_of_tables_and_varied_schedules(data_copy):

@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 from conftest import PYTHON_DIR, python_env, run_cli, write_study
-from studies import CASES, SALINITY, THREE_FACTORS
+from studies import CASES, LABELLED, SALINITY, THREE_FACTORS
 from verda import plot
 
 PLOT = os.path.join(PYTHON_DIR, "verda-plot")
@@ -455,3 +455,18 @@ def test_page_shows_the_fresh_yield_when_the_study_gives_its_moisture(data_copy,
                       page.read_text())
     assert ("SSOfresh", "kg/ha at yield_moisture") in head
     assert ("yield_moisture", "fraction") in head
+
+
+def test_a_varied_schedule_is_a_factor_named_by_its_label(data_copy, tmp_path):
+    folder = tmp_path / "labelled.out"
+    run_cli(write_study(data_copy, "labelled.toml", LABELLED), "--output", str(folder),
+            "--no-daily", "--no-reports")
+    summary, _, _, _, keys = plot.read_output(folder)
+    assert keys == ["scenario_name", "irrigation", "PLANTDAY"]
+    fig = plot.response_chart(summary, "irrigation", keys)
+    ticks = [t.get_text() for t in fig.axes[0].get_xticklabels()]
+    assert ticks == ["#1: 1 application, 6 cm", "#2: 2 applications, 10.5 cm",
+                     "#3: 0 applications, 0 cm"]
+    # Schedules have no order: points, not lines.
+    assert all(l.get_linestyle() == "None" for l in fig.axes[0].get_lines())
+    plot.plt.close(fig)
