@@ -254,6 +254,8 @@ py::dict column_table() {
   py::dict table;
   table["summary"] = listed(study::summary_table());
   table["daily"] = listed(study::daily_columns());
+  // The label columns some studies' summary.csv has after `name`.
+  table["labels"] = listed(study::label_columns());
   return table;
 }
 

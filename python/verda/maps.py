@@ -3,17 +3,22 @@ the yield of storage organs SSO and, when the study varies the salinity of
 the groundwater (ECwg) or of the irrigation water (ECw), a second map of the
 SSO lost to salinity.
 
-There is no base map: the stations stand on a plain grid of longitude and
-latitude, its north-south scale that of the middle latitude so that shapes
-look as on a map, and the study's box (when it names one) is outlined.
+The stations stand on a plain grid of longitude and latitude, its
+north-south scale that of the middle latitude so that shapes look as on a
+map, under the country outlines of Natural Earth's 1:110 million map as
+Debian's python3-geopandas ships it (no outlines when it is not installed:
+the page then says so), and the study's box (when it names one) is outlined.
 A station whose scenarios all matured is a filled circle, one where a season
-stopped a triangle, one where none could run a grey cross.
+stopped a triangle, one where none could run a grey cross; a synthetic
+station of the example data (named "GEN ...") bears a cross "+".
 """
 
+import functools
 import math
 import os
 import tomllib
 
+from matplotlib import patheffects
 import matplotlib.pyplot as plt
 from matplotlib.lines import Line2D
 from matplotlib.patches import Rectangle
@@ -32,6 +37,50 @@ LOSS_COLOURS = "magma_r"
 
 SSO_LABEL = labels.label("storage organs SSO", "summary", "SSO")
 LOSS_LABEL = labels.label("SSO lost to salinity", "summary", "SSO")
+
+
+# The example data's generated stations: made-up climates, not measurements
+# (data/README.md).
+SYNTHETIC_PREFIX = "GEN "
+OUTLINE_STYLE = dict(color="#8c8c8c", linewidth=0.6, zorder=1)
+
+
+def synthetic(stations):
+    """Which stations of a table with station_name are generated ones."""
+    return stations["station_name"].fillna("").astype(str).str.startswith(SYNTHETIC_PREFIX)
+
+
+@functools.lru_cache(maxsize=1)
+def country_rings():
+    """The rings of the countries' outlines as (longitudes, latitudes)
+    arrays with their bounds; None without python3-geopandas."""
+    try:
+        import geopandas
+        world = geopandas.read_file(geopandas.datasets.get_path("naturalearth_lowres"))
+    except (ImportError, ValueError, OSError):
+        return None
+    rings = []
+    for shape in world.geometry:
+        for polygon in getattr(shape, "geoms", [shape]):
+            x, y = polygon.exterior.xy
+            rings.append((np.asarray(x), np.asarray(y), polygon.bounds))
+    return rings
+
+
+def draw_outlines(ax, west, south, east, north):
+    """The country outlines that reach into the view, as one line; False
+    when there are none to draw from."""
+    rings = country_rings()
+    if rings is None:
+        return False
+    xs, ys = [], []
+    for x, y, (x0, y0, x1, y1) in rings:
+        if x1 >= west and x0 <= east and y1 >= south and y0 <= north:
+            xs += [x, [np.nan]]
+            ys += [y, [np.nan]]
+    if xs:
+        ax.plot(np.concatenate(xs), np.concatenate(ys), **OUTLINE_STYLE, label="country outlines")
+    return True
 
 
 def is_regional(summary):
@@ -143,6 +192,14 @@ def station_map(stations, title, label, colours, box):
         points = plt.cm.ScalarMappable(cmap=colours, norm=plt.Normalize(low, high))
     fig.colorbar(points, ax=ax, shrink=0.9, pad=0.02).set_label(label)
 
+    fake = synthetic(stations)
+    ax.plot(stations.loc[fake, "LON"], stations.loc[fake, "LAT"], linestyle="none", marker="+",
+            markersize=5, markeredgewidth=0.9, color="#000000", zorder=4,
+            label="synthetic station",
+            # A white rim keeps the cross seen on the darkest colours.
+            path_effects=[patheffects.withStroke(linewidth=2.4, foreground="#ffffff")])
+    outlines = draw_outlines(ax, west - margin, south - margin, east + margin, north + margin)
+
     if box is not None:
         ax.add_patch(Rectangle((west, south), east - west, north - south, fill=False,
                                edgecolor="#000000", linestyle="--", linewidth=1, zorder=2,
@@ -160,10 +217,15 @@ def station_map(stations, title, label, colours, box):
                             markeredgecolor="#000000", label="a season stopped"))
     if (~ok).any():
         marks.append(Line2D([], [], marker="x", linestyle="", color="#7f7f7f", label="could not run"))
+    if fake.any():
+        marks.append(Line2D([], [], marker="+", linestyle="", color="#000000",
+                            label="synthetic (GEN …)"))
     if box is not None:
         marks.append(Line2D([], [], linestyle="--", color="#000000", label="the study's box"))
-    ax.legend(handles=marks, loc="upper center", bbox_to_anchor=(0.5, -0.12), ncol=len(marks),
-              frameon=False)
+    if outlines:
+        marks.append(Line2D([], [], **OUTLINE_STYLE, label="countries"))
+    ax.legend(handles=marks, loc="upper center", bbox_to_anchor=(0.5, -0.12),
+              ncol=min(len(marks), 3), frameon=False)
     return fig
 
 

@@ -1,6 +1,6 @@
 """verda-plot: pictures of a study's output folder.
 
-    verda-plot OUTPUT_FOLDER [--scenario ID ...]
+    verda-plot OUTPUT_FOLDER [--scenario ID ...] [--by KEY ...] [--ecsw]
 
 reads `summary.csv`, `daily.csv` (when the study wrote it) and the copy of
 the study file from a folder written by `verda-study`, and writes into
@@ -9,7 +9,9 @@ which shows the study's title, the summary table (sortable by a click on a
 column head) and every picture.
 
 Pictures: a season chart for each chosen scenario (default: the first, the
-last and the one of median yield), a response chart for each varied key and,
+last and the one of median yield), a response chart for each factor (each
+varied key and, in a study of two or more [[scenario]] tables, their names)
+and,
 for a regional study, maps of its stations (verda/maps.py).
 Every picture is drawn in a style that stays readable in grey print: lines
 differ by dash pattern and marker as well as by colour.
@@ -44,6 +46,9 @@ MAX_LINES = 6
 # The summary table of index.html shows at most this many rows; summary.csv
 # holds them all.
 MAX_TABLE_ROWS = 2000
+# Characters of a text tick of a response chart (a [[scenario]] table's name
+# may be long).
+MAX_TICK = 32
 # Characters of a title line at the default size (a stop's message is long).
 TITLE_WIDTH = 90
 
@@ -61,6 +66,10 @@ KEY_UNITS = {
     "ASSC": "cm",
     "SSint": "cm",
     "ZTint": "cm",
+    "yield_moisture": "fraction",
+    # Factors without a unit: what their values are.
+    "scenario_name": "[[scenario]] table",
+    "irrigation": "schedule",
 }
 
 # Line styles that stay apart in grey: a dark-to-light ramp of colours, each
@@ -113,7 +122,7 @@ MAX_MANIFEST_BYTES = 16 << 20
 SUMMARY_COLUMNS = ["scenario", "name", "site", "crop", "PSOPT", "outcome", "message", "SSO", "TDM"]
 SUMMARY_NUMBERS = ["PSOPT", "SSO", "TDM"]
 DAILY_COLUMNS = ["scenario", "CROPDAY", "LAI", "SLEAF", "SROOT", "SSTEM", "SSO", "TDM",
-                 "CFWATER", "ECsw", "PSI", "ZT", "PREC", "IRR"]
+                 "CFWATER", "ECe", "ECsw", "PSI", "ZT", "PREC", "IRR"]
 
 
 def read_output(folder):
@@ -249,12 +258,14 @@ def study_title(folder):
 
 
 def varied_keys(summary):
-    """The varied keys: the columns of summary.csv between `name` and the
-    scenario's fixed description."""
+    """The factors summary.csv names: the columns between `name` and the
+    scenario's fixed description, the varied keys and scenario_name (the
+    [[scenario]] tables), but for the labels of a varied key's values."""
     columns = list(summary.columns)
     if "name" not in columns or FIRST_FIXED_COLUMN not in columns:
         raise PlotError("summary.csv lacks the columns name and site")
-    return columns[columns.index("name") + 1:columns.index(FIRST_FIXED_COLUMN)]
+    between = columns[columns.index("name") + 1:columns.index(FIRST_FIXED_COLUMN)]
+    return [c for c in between if c not in LABEL_COLUMNS.values()]
 
 
 def ran(summary):
@@ -275,10 +286,11 @@ def default_scenarios(summary):
 
 # ---- Season charts --------------------------------------------------------------
 
-def season_chart(row, days):
+def season_chart(row, days, ecsw=False):
     """Aligned panels over crop days for one scenario: LAI; organ weights and
-    TDM; in PS2 also CFWATER with the soil-solution EC, the root-zone
-    suction with the water-table depth, and the daily rain and irrigation."""
+    TDM; in PS2 also CFWATER with the root zone's ECe as the report gives it
+    (`ecsw`: and the soil solution's ECsw), the root-zone suction with the
+    water-table depth, and the daily rain and irrigation."""
     water = _has_water(row, days)
     panels = 5 if water else 2
     fig, axes = plt.subplots(panels, 1, sharex=True, figsize=(7.5, 1.75 * panels + 0.9),
@@ -303,20 +315,24 @@ def season_chart(row, days):
     _legend_outside(ax)
 
     if water:
-        _water_panels(axes[2:], x, days)
+        _water_panels(axes[2:], x, days, ecsw)
     axes[-1].set_xlabel(labels.label("crop day", "daily", "CROPDAY"))
     axes[-1].set_xlim(x.min() - 0.5, x.max() + 0.5)
     return fig
 
 
-def _water_panels(axes, x, days):
+def _water_panels(axes, x, days, ecsw):
     ax = axes[0]
     ax.plot(x, days["CFWATER"], **_line(0), markevery=_every(x), label="CFWATER")
     ax.set_ylabel(labels.label("CFWATER", "daily", "CFWATER"))
     ax.set_ylim(0, 1.05)
     ec = ax.twinx()
-    ec.plot(x, days["ECsw"], **_line(2), markevery=_every(x, 2), label="soil solution ECsw")
-    ec.set_ylabel(labels.label("ECsw", "daily", "ECsw"))
+    ec.plot(x, days["ECe"], **_line(2), markevery=_every(x, 2), label="root-zone ECe")
+    if ecsw:
+        ec.plot(x, days["ECsw"], **_line(3), markevery=_every(x, 3), label="soil solution ECsw")
+    ec.set_ylabel(labels.label("ECe, ECsw" if ecsw else "ECe", "daily", "ECe"))
+    # A flat ECe near 1000 would tick as 1000.05 and reach into the legend.
+    ec.yaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:.4g}"))
     ec.set_ylim(bottom=0)
     ec.grid(False)
     _legend_outside(ax, ec)
@@ -362,7 +378,7 @@ def _has_water(row, days):
     """A PS2 season with its water columns filled."""
     if int(row["PSOPT"]) != 2:
         return False
-    needed = ["CFWATER", "ECsw", "PSI", "ZT", "PREC", "IRR"]
+    needed = ["CFWATER", "ECe", "PSI", "ZT", "PREC", "IRR"]
     return all(c in days and days[c].notna().any() for c in needed)
 
 
@@ -381,42 +397,100 @@ def _outcome_text(row):
 
 # ---- Response charts ------------------------------------------------------------
 
-def response_chart(summary, key, keys):
-    """SSO and TDM against one varied key, one line per combination of the
-    other factors (the scenario and the other varied keys); more than
-    MAX_LINES combinations are drawn as their median and range."""
+def response_chart(summary, key, keys, by=()):
+    """SSO and TDM against one factor, one line per combination of the other
+    factors (the [[scenario]] tables, the other varied keys and, in a regional
+    study, the stations); more than MAX_LINES combinations are drawn as their
+    median and range. `by`: one line per combination of these factors only,
+    the median over the others with their range as a band."""
     rows = ran(summary).copy()
-    rows["_base"] = [base_name(n, keys) for n in rows["name"]]
-    # In a regional study each station is a factor of its own.
-    stations = ["station"] if maps.is_regional(rows) else []
-    others = ["_base"] + stations + [k for k in keys if k != key]
-    xs, positions, ticks = _axis_values(rows[key])
+    others = [f for f in factors(rows, keys) if f != key]
+    grouping = [f for f in by if f != key] if by else others
+    xs, positions, ticks = _axis_values(rows[LABEL_COLUMNS.get(key, key)]
+                                        if LABEL_COLUMNS.get(key) in rows else rows[key])
     rows["_x"] = positions
-    groups = list(rows.groupby(others, sort=False)) if others else [((), rows)]
+    by_what = grouping[0] if len(grouping) == 1 else grouping   # a value, not a 1-tuple
+    groups = list(rows.groupby(by_what, sort=False)) if grouping else [((), rows)]
+    if by and len(groups) > MAX_LINES:
+        raise PlotError(f"--by {' --by '.join(by)} gives {len(groups)} lines in the chart of "
+                        f"{key}: at most {MAX_LINES} are drawn")
 
-    fig, axes = plt.subplots(1, 2, figsize=(9, 3.4), layout="constrained")
+    if ticks is not None:
+        ticks = [t if len(t) <= MAX_TICK else t[:MAX_TICK - 1] + "…" for t in ticks]
+    # Long texts are slanted, many of them upright, with room below the axes.
+    angle = 0 if ticks is None or not _long(ticks) else 90 if len(ticks) > 6 else 30
+    extra = 0.075 * max(len(t) for t in ticks) * math.sin(math.radians(angle)) if angle else 0
+    fig, axes = plt.subplots(1, 2, figsize=(9, 3.4 + extra), layout="constrained")
     fig.suptitle(f"Response to {key}", fontsize=10)
     for ax, column, text in ((axes[0], "SSO", "storage organs SSO"),
                              (axes[1], "TDM", "total dry matter TDM")):
-        if len(groups) <= MAX_LINES:
+        band = _bars if ticks is not None else _band
+        if by:
+            _median_lines(ax, groups, grouping, column, len(others) > len(grouping), band)
+        elif len(groups) <= MAX_LINES:
             for k, (values, group) in enumerate(groups):
                 group = group.sort_values("_x")
                 ax.plot(group["_x"], group[column], **_line(k),
-                        label=_group_label(values, others))
+                        label=_group_label(values, grouping))
         else:
-            table = rows.pivot_table(index="_x", columns=others, values=column)
-            ax.fill_between(table.index, table.min(axis=1), table.max(axis=1),
-                            color="#cccccc", label=f"range of {len(groups)} combinations")
+            table = rows.pivot_table(index="_x", columns=grouping, values=column)
+            band(ax, table.index, table.min(axis=1), table.max(axis=1), color="#cccccc",
+                 label=f"range of {len(groups)} combinations")
             ax.plot(table.index, table.median(axis=1), **_line(0), label="median")
         ax.set_ylabel(labels.label(text, "summary", column))
         ax.set_xlabel(_key_label(key))
         # The range of the data, not from zero: responses are often small.
         ax.margins(x=0.04, y=0.1)
         if ticks is not None:
-            ax.set_xticks(range(len(ticks)), ticks, rotation=30 if _long(ticks) else 0,
-                          ha="right" if _long(ticks) else "center")
+            ax.set_xticks(range(len(ticks)), ticks, rotation=angle,
+                          ha="right" if angle == 30 else "center")
+            # Texts have no order: their points are not joined.
+            for line in ax.get_lines():
+                line.set_linestyle("none")
     _legend_outside(axes[1])
     return fig
+
+
+def _median_lines(ax, groups, grouping, column, folded, band):
+    """A line per group: the median at each x over the factors not grouped
+    by, with their range as a light band when any are folded in."""
+    for k, (values, group) in enumerate(groups):
+        at = group.groupby("_x")[column]
+        median = at.median()
+        style = _line(k)
+        label = _group_label(values, grouping)
+        if folded:
+            band(ax, median.index, at.min(), at.max(), color=style["color"], alpha=0.15)
+            label += " (median, range)"
+        ax.plot(median.index, median, **style, label=label)
+
+
+def _band(ax, x, low, high, **style):
+    """A range over a numeric axis: a band."""
+    ax.fill_between(x, low, high, linewidth=0, **style)
+
+
+def _bars(ax, x, low, high, **style):
+    """A range over texts, which have nothing between them: a bar at each."""
+    ax.vlines(x, low, high, linewidth=7, **style)
+
+
+# Columns that label a factor's values in short.
+LABEL_COLUMNS = {"irrigation": "irrigation_label"}
+
+
+def factors(rows, keys):
+    """The factors of a study's scenarios: its [[scenario]] tables (the
+    scenario_name column, or in a folder without it their names taken from
+    `name`), its varied keys and, in a regional study, its stations. Adds the
+    column _base for names taken from `name`."""
+    found = list(keys)
+    if "scenario_name" not in keys:
+        rows["_base"] = [base_name(n, keys) for n in rows["name"]]
+        found.insert(0, "_base")
+    if maps.is_regional(rows):
+        found.append("station")
+    return found
 
 
 def base_name(name, keys):
@@ -446,7 +520,7 @@ def _group_label(values, others):
         values = (values,)
     parts = []
     for name, value in zip(others, values):
-        if name == "_base":
+        if name in ("_base", "scenario_name"):
             if value:
                 parts.append(str(value))
         else:
@@ -528,7 +602,8 @@ PAGE = """<!DOCTYPE html>
 body {{ font-family: sans-serif; margin: 1.5em; color: #111; }}
 table {{ border-collapse: collapse; font-size: 0.8em; }}
 th, td {{ border: 1px solid #bbb; padding: 0.15em 0.4em; text-align: right; white-space: nowrap; }}
-th {{ background: #eee; cursor: pointer; position: sticky; top: 0; }}
+th {{ background: #eee; cursor: pointer; position: sticky; top: 0; vertical-align: bottom; }}
+th .unit {{ display: block; font-weight: normal; font-size: 0.85em; color: #444; }}
 td.text {{ text-align: left; }}
 .scroll {{ max-height: 30em; overflow: auto; display: inline-block; }}
 figure {{ margin: 1em 0; }}
@@ -539,7 +614,9 @@ figure img {{ max-width: 100%; border: 1px solid #ddd; }}
 <h1>{title}</h1>
 <p>{counts}</p>
 <h2>Summary</h2>
-<p>{table_note} Click a column head to sort by it; click again to reverse.</p>
+<p>{table_note} Numbers are shown to 4 significant digits (summary.csv holds them in
+full); under each column's name stands its unit. Click a column head to sort by it; click
+again to reverse.</p>
 <div class="scroll">
 <table id="summary">
 <thead><tr>{head}</tr></thead>
@@ -559,7 +636,9 @@ document.querySelectorAll("#summary th").forEach(function (th, col) {{
     var up = th.dataset.order !== "up";
     document.querySelectorAll("#summary th").forEach(function (h) {{ delete h.dataset.order; }});
     th.dataset.order = up ? "up" : "down";
-    function key(row) {{ var t = row.cells[col].textContent; var n = parseFloat(t);
+    // A number sorts by its full value (data-v), not by the digits shown.
+    function key(row) {{ var c = row.cells[col];
+      var t = c.dataset.v !== undefined ? c.dataset.v : c.textContent; var n = parseFloat(t);
       return t !== "" && isFinite(t) ? n : t; }}
     rows.sort(function (a, b) {{ var x = key(a), y = key(b);
       var c = typeof x === typeof y ? (x < y ? -1 : x > y ? 1 : 0) : (typeof x === "number" ? -1 : 1);
@@ -585,13 +664,13 @@ def write_index(plots, title, summary, text, sections):
     """index.html: title, summary table (`text`: the cells as summary.csv
     writes them) and every picture. `sections` is a list of (heading,
     [(caption, svg name, png name)], note)."""
-    head = "".join(f"<th>{html.escape(str(c))}</th>" for c in summary.columns)
-    texts = [not pd.api.types.is_numeric_dtype(summary[c]) for c in summary.columns]
-    shown = text.head(MAX_TABLE_ROWS)
-    body = "\n".join(
-        "<tr>" + "".join(f'<td class="text">{_cell(v)}</td>' if t else f"<td>{_cell(v)}</td>"
-                         for v, t in zip(row, texts)) + "</tr>"
-        for row in shown.itertuples(index=False))
+    # SSOfresh is shown only when the study gives yield_moisture.
+    columns = [c for c in summary.columns if c != "SSOfresh" or (text[c] != "").any()]
+    head = "".join(_head(c) for c in columns)
+    numeric = [pd.api.types.is_numeric_dtype(summary[c]) for c in columns]
+    shown = text[columns].head(MAX_TABLE_ROWS)
+    body = "\n".join("<tr>" + "".join(_td(v, n) for v, n in zip(row, numeric)) + "</tr>"
+                     for row in shown.itertuples(index=False))
     if len(summary) > len(shown):
         table_note = f"The first {len(shown)} of {len(summary)} scenarios; summary.csv holds all."
     else:
@@ -616,21 +695,56 @@ def write_index(plots, title, summary, text, sections):
     _replace(os.path.join(plots, "index.html"), write)
 
 
-def _cell(value):
-    return html.escape(value)
+def _head(column):
+    """The column's name and, below it, its unit (from the column table, or
+    the key's for a varied key)."""
+    unit = labels.UNITS["summary"].get(column) or KEY_UNITS.get(column, "")
+    unit = "" if unit in ("", "–") else unit
+    span = f'<span class="unit">{html.escape(unit)}</span>' if unit else ""
+    return f'<th data-column="{html.escape(column)}">{html.escape(column)}{span}</th>'
+
+
+def _td(value, numeric):
+    """A cell of the table: a number to 4 significant digits with its full
+    value in data-v, a text as it stands."""
+    if not numeric:
+        return f'<td class="text">{html.escape(value)}</td>'
+    if value == "":
+        return "<td></td>"
+    return f'<td data-v="{html.escape(value)}">{html.escape(significant(value))}</td>'
+
+
+def significant(text, digits=4):
+    """A number of summary.csv to `digits` significant digits: a whole number
+    as written, large ones without an exponent (12350 kg/ha, not 1.235e+04)."""
+    try:
+        return str(int(text))
+    except ValueError:
+        pass
+    x = float(text)
+    shown = f"{x:.{digits}g}"
+    if "e+" in shown and math.isfinite(x):
+        shown = str(int(round(x, digits - 1 - int(math.floor(math.log10(abs(x)))))))
+    return shown
 
 
 # ---- The program ------------------------------------------------------------------
 
-def plot_folder(folder, scenarios=None):
+def plot_folder(folder, scenarios=None, by=(), ecsw=False):
     """Writes every picture and index.html into folder/plots; returns the
-    path of index.html."""
+    path of index.html. `by`: the factors the response charts draw a line
+    for each combination of; `ecsw`: the season charts show ECsw beside ECe."""
     summary, text, daily, title, keys = read_output(folder)
+    known = [f for f in factors(summary.copy(), keys) if f != "_base"]
+    unknown = [f for f in by if f not in known]
+    if unknown:
+        raise PlotError(f"--by {unknown[0]}: not a factor of this study (its factors: "
+                        f"{', '.join(known) or 'none'})")
     plots = os.path.join(folder, "plots")
     os.makedirs(plots, exist_ok=True)
     sections = [map_section(summary, keys, folder, plots),
-                season_section(summary, daily, plots, scenarios),
-                response_section(summary, keys, plots),
+                season_section(summary, daily, plots, scenarios, ecsw),
+                response_section(summary, keys, plots, by),
                 years_section(summary, plots)]
     write_index(plots, title, summary, text, [s for s in sections if s])
     return os.path.join(plots, "index.html")
@@ -647,11 +761,20 @@ def map_section(summary, keys, folder, plots):
         svg, png = save(fig, plots, stem)
         figures.append((caption, svg, png))
     missing = maps.unplaced(summary)
-    note = f"Not in STATIONS, so not on the map: station {', '.join(missing)}." if missing else ""
-    return ("Map of the stations", figures, note)
+    notes = [f"Not in STATIONS, so not on the map: station {', '.join(missing)}."] if missing else []
+    stations = summary.drop_duplicates("station")
+    fake = int(maps.synthetic(stations).sum())
+    if fake:
+        notes.append(f"{fake} of the {len(stations)} stations are synthetic (named GEN …, marked "
+                     "+ on the map): generated climates of the example data, not measurements, "
+                     "some of them in the sea (data/README.md).")
+    if maps.country_rings() is None:
+        notes.append("No country outlines: python3-geopandas, which ships them, is not "
+                     "installed (tools/deps installs it).")
+    return ("Map of the stations", figures, " ".join(notes))
 
 
-def season_section(summary, daily, plots, scenarios):
+def season_section(summary, daily, plots, scenarios, ecsw=False):
     known = set(int(s) for s in summary["scenario"])
     missing = [s for s in scenarios or [] if s not in known]
     if missing:
@@ -666,20 +789,21 @@ def season_section(summary, daily, plots, scenarios):
         if days.empty:
             skipped.append(f"{sid} ({row['outcome']})")
             continue
-        svg, png = save(season_chart(row, days), plots, f"season-{sid}")
+        svg, png = save(season_chart(row, days, ecsw), plots, f"season-{sid}")
         figures.append((f"Season of scenario {sid}: {row['name']}", svg, png))
     note = f"No daily rows for scenario {', '.join(skipped)}." if skipped else ""
     return ("Seasons", figures, note)
 
 
-def response_section(summary, keys, plots):
+def response_section(summary, keys, plots, by=()):
     if not keys:
         return None
     if ran(summary).empty:
         return ("Responses", [], "No scenario ran: no response charts.")
     figures = []
     for key in keys:
-        svg, png = save(response_chart(summary, key, keys), plots, f"response-{_file_part(key)}")
+        svg, png = save(response_chart(summary, key, keys, by), plots,
+                        f"response-{_file_part(key)}")
         figures.append((f"Storage organs and total dry matter against {key}", svg, png))
     return ("Responses", figures, "")
 
@@ -741,9 +865,15 @@ def main(argv=None):
     parser.add_argument("--scenario", metavar="ID", type=int, nargs="+",
                         help="season charts of these scenarios (default: the first, "
                              "the last and the median-yield one)")
+    parser.add_argument("--by", metavar="KEY", action="append", default=[],
+                        help="the response charts draw a line for each value of this factor "
+                             "(a varied key, scenario_name or station; repeatable), the median "
+                             "and range over the others")
+    parser.add_argument("--ecsw", action="store_true",
+                        help="the season charts show the soil solution's ECsw beside ECe")
     args = parser.parse_args(argv)
     try:
-        index = plot_folder(args.folder, args.scenario)
+        index = plot_folder(args.folder, args.scenario, args.by, args.ecsw)
     except FolderError as e:
         print(f"verda-plot: {e}", file=sys.stderr)
         return 2

@@ -30,6 +30,7 @@ constexpr KeyInfo KEYS[KEY_COUNT] = {
     {Key::ECwg, "ECwg", Type::number, true, true},
     {Key::FALLOW, "FALLOW", Type::boolean, true, false},
     {Key::irrigation, "irrigation", Type::schedule, true, false},
+    {Key::yield_moisture, "yield_moisture", Type::number, false, false},
     {Key::ECw, "ECw", Type::number, true, false},
 };
 

@@ -21,6 +21,7 @@ enum class Key {
   PLANTDAY, SEED, MORT,
   PSIint, ASSC, SSint, ZTint, WTMODE, ECwg, FALLOW,
   irrigation,
+  yield_moisture,  // not asked by the dialogue: the moisture SSOfresh is quoted at
   ECw,  // only under [vary]: the EC of every application
 };
 constexpr int KEY_COUNT = static_cast<int>(Key::ECw) + 1;

@@ -655,13 +655,16 @@ Scenario Study::scenario(std::int64_t id) const {
     s.values[k] = v ? &*v : nullptr;
   }
   s.varied.resize(vary_.size());
+  s.varied_index.resize(vary_.size());
   for (std::size_t a = vary_.size(); a-- > 0;) {
     const std::int64_t n = static_cast<std::int64_t>(vary_[a].values.size());
-    s.varied[a] = &vary_[a].values[static_cast<std::size_t>(combination % n)];
+    s.varied_index[a] = static_cast<std::size_t>(combination % n);
+    s.varied[a] = &vary_[a].values[s.varied_index[a]];
     combination /= n;
   }
   const Value* name = s.value(Key::name);
   s.name = name ? name->text : "";
+  s.table_name = s.name;
   for (std::size_t a = 0; a < vary_.size(); ++a) {
     const Key key = vary_[a].key;
     if (key != Key::ECw) s.values[static_cast<std::size_t>(key)] = s.varied[a];

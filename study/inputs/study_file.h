@@ -59,7 +59,9 @@ struct ScenarioError : StudyError {
 struct Scenario {
   std::int64_t id = 0;
   std::string name;
+  std::string table_name;            // of its [[scenario]] table, without the varied values
   std::vector<const Value*> varied;  // one per [vary] key, in file order
+  std::vector<std::size_t> varied_index;  // each one's place in its [vary] list, from 0
   Position at;                       // of its [[scenario]] (or [defaults]) table
 
   // The key's value; nullptr when the study gives none.
@@ -100,6 +102,8 @@ class Study {
   Scenario scenario(std::int64_t id) const;  // 1 <= id <= count()
   // The [vary] keys in file order.
   std::vector<Key> varied_keys() const;
+  // The [[scenario]] tables (1 for a study of [defaults] alone).
+  std::size_t tables() const { return scenarios_.size(); }
 
   // A regional study's stations ([defaults.weather]); nullptr for a study
   // of sites and years.

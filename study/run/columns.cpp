@@ -1,5 +1,7 @@
 #include "study/run/columns.h"
 
+#include "study/inputs/numbers.h"
+
 namespace study {
 namespace {
 
@@ -21,6 +23,13 @@ Cell year_of(const V& v) {
 int last(const V& v) { return v.totals->days; }
 const climba::Station* found(const V& v) {
   return v.station->found ? &v.station->record : nullptr;
+}
+
+// Yield as it is quoted: the dry weight with its moisture.
+Cell fresh_yield(const V& v) {
+  const Value* w = v.scenario->value(Key::yield_moisture);
+  if (!w) return {};
+  return number(static_cast<double>(v.S->SSODAY[last(v)]) / (1 - w->number));
 }
 
 constexpr const char* KG = "kg dry matter/ha";
@@ -80,6 +89,9 @@ const Entry SUMMARY[] = {
      [](const V& v) -> Cell { return v.S->SSODAY[last(v)]; }},
     {{"TDM", KG, "total dry matter", Kind::real, Source::season},
      [](const V& v) -> Cell { return v.S->TDMDAY[last(v)]; }},
+    {{"SSOfresh", "kg/ha at yield_moisture", "storage organs at the moisture yield_moisture: SSO / (1 − yield_moisture); "
+      "empty without that key", Kind::real, Source::season},
+     fresh_yield},
     {{"CFWATER", "–", "mean water correction factor over the days with records",
       Kind::real, Source::season},
      [](const V& v) { return last(v) > 0 ? number(v.totals->CFWATER / last(v)) : Cell{}; }},
@@ -207,17 +219,45 @@ bool own_column(Key k) {
 
 bool is_number(Key k) { return info(k).type == Type::number || info(k).type == Type::whole; }
 
+// The short label of a varied schedule: its place in the [vary] list, its
+// applications and their sum ("#2: 8 applications, 48 cm"), a text to group
+// by where the schedule itself is a long list.
+std::string schedule_label(const Value& v, std::size_t index) {
+  double total = 0;
+  for (const Application& a : v.schedule) total += a.amount;
+  const std::size_t n = v.schedule.size();
+  return "#" + std::to_string(index + 1) + ": " + std::to_string(n) +
+         (n == 1 ? " application, " : " applications, ") +
+         number_text(static_cast<float>(total)) + " cm";
+}
+
+const Column TABLE_NAME{"scenario_name", "",
+                        "the name of the scenario's [[scenario]] table, without the varied values "
+                        "(only in a study of two or more)",
+                        Kind::text, Source::scenario};
+const Column SCHEDULE_LABEL{"irrigation_label", "",
+                            "a short label of the varied irrigation: its place in the [vary] "
+                            "list, its applications and their net sum (only when irrigation is "
+                            "varied)",
+                            Kind::text, Source::scenario};
+
 // Visits the columns of a study's summary.csv in order: entry(e) for the
-// table's, varied(key, index among the varied keys) for the others.
-template <class Entries, class Varied>
-void each_summary_column(const Study& study, Entries entry, Varied varied) {
+// table's, varied(key, index among the varied keys) for the others, and
+// label(column, index among the varied keys, or none) for the labels of
+// [[scenario]] tables and of a varied schedule.
+template <class Entries, class Varied, class Label>
+void each_summary_column(const Study& study, Entries entry, Varied varied, Label label) {
   const std::vector<Key> keys = study.varied_keys();
   for (const Entry& e : SUMMARY) {
     if (e.column.source == Source::station && !study.region()) continue;
     entry(e);
-    if (std::string_view(e.column.name) == "name")
-      for (std::size_t i = 0; i < keys.size(); ++i)
-        if (!own_column(keys[i])) varied(keys[i], i);
+    if (std::string_view(e.column.name) != "name") continue;
+    if (study.tables() >= 2) label(TABLE_NAME, std::optional<std::size_t>{});
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (own_column(keys[i])) continue;
+      varied(keys[i], i);
+      if (keys[i] == Key::irrigation) label(SCHEDULE_LABEL, std::optional<std::size_t>{i});
+    }
   }
 }
 
@@ -225,6 +265,11 @@ void each_summary_column(const Study& study, Entries entry, Varied varied) {
 
 std::span<const Column> summary_table() {
   static const std::vector<Column> columns = columns_of(SUMMARY);
+  return columns;
+}
+
+std::span<const Column> label_columns() {
+  static const Column columns[] = {TABLE_NAME, SCHEDULE_LABEL};
   return columns;
 }
 
@@ -240,7 +285,8 @@ std::vector<Column> summary_columns(const Study& study) {
       [&](Key k, std::size_t) {
         columns.push_back({name_of(k), "", "its value in this scenario",
                            is_number(k) ? Kind::real : Kind::text, Source::scenario});
-      });
+      },
+      [&](const Column& c, std::optional<std::size_t>) { columns.push_back(c); });
   return columns;
 }
 
@@ -251,6 +297,11 @@ Row summary_row(const Study& study, const RowValues& v) {
       [&](Key k, std::size_t i) {
         const Value& value = *v.scenario->varied[i];
         row.push_back(is_number(k) ? Cell(static_cast<float>(value.number)) : Cell(plain(value)));
+      },
+      [&](const Column&, std::optional<std::size_t> i) {
+        const Scenario& sc = *v.scenario;
+        row.push_back(i ? text(schedule_label(*sc.varied[*i], sc.varied_index[*i]))
+                        : text(sc.table_name));
       });
   return row;
 }

@@ -39,6 +39,10 @@ struct RowValues {
 std::span<const Column> summary_table();
 std::span<const Column> daily_columns();
 
+// The label columns some studies' summary.csv has after `name`: the
+// [[scenario]] table's name and the varied schedule's label.
+std::span<const Column> label_columns();
+
 // The columns of a study's summary.csv: the table's, with a column for each
 // varied key that has none of its own after `name`, and the station's only
 // in a regional study.

@@ -102,6 +102,10 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
     fail(key, refusal->reason + ", not " + shown(need(key)));
   }
   m.PLANTDAY = verda::answers::planting_day(plantday);
+  // A fraction of the fresh weight: 1 would make the fresh yield infinite.
+  if (const Value* w = s.value(Key::yield_moisture); w && !(w->number >= 0 && w->number < 1))
+    fail(Key::yield_moisture, "yield_moisture must be a fraction within 0 to 1 (less than 1), not " +
+                                  shown(*w));
   if (ps2) {
     m.ECe = verda::answers::saturation_extract_ec(m.ECe);
     if (const Value* irrigation = s.value(Key::irrigation)) {

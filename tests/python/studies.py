@@ -39,6 +39,23 @@ ECw = [0.5, 2, 4, 8]
 PLANTDAY = [90, 110, 130]
 """
 
+# Two [[scenario]] tables and a varied schedule: the label columns.
+LABELLED = """title = "Two schedules"
+""" + DEFAULTS + """
+[[scenario]]
+name = "thin"
+SEED = 15
+
+[[scenario]]
+name = "dense"
+SEED = 40
+
+[vary]
+irrigation = [[[20, 6, 1]], [[20, 6, 1], [40, 4.5, 1]], []]
+PLANTDAY = [100, 120]
+"""
+
+
 # Three varied keys: more factor combinations than a response chart draws.
 THREE_FACTORS = """title = "Salinity, planting day and seed"
 """ + DEFAULTS + """

@@ -163,3 +163,54 @@ def test_a_station_that_could_not_run_is_a_grey_cross(data_copy, tmp_path):
     assert [tuple(xy) for c in crosses for xy in c.get_offsets()] == [(-5.9, 37.42)]
     assert (-5.9, 37.42) not in scatters(fig)
     plot.plt.close(fig)
+
+
+def outline_of(fig):
+    lines = [l for l in fig.axes[0].get_lines() if l.get_label() == "country outlines"]
+    return lines[0] if lines else None
+
+
+@pytest.mark.skipif(maps.country_rings() is None, reason="python3-geopandas is not installed")
+def test_country_outlines_are_drawn(box_output, tmp_path, monkeypatch):
+    summary = summary_of(box_output)
+    fig = maps.map_figures(summary, ["ECwg"], maps.study_box(box_output))[0][2]
+    line = outline_of(fig)
+    x, y = line.get_xdata(), line.get_ydata()
+    # The coasts of Iberia, France and Morocco lie in 35 to 45 N, 10 W to 5 E.
+    inside = (x > -10) & (x < 5) & (y > 35) & (y < 45)
+    assert inside.sum() > 20
+    # Seville (5.9 W) is inland and Lisbon's coast near 9.2 W: at 38.7 N the
+    # outlines cross the parallel west of Seville.
+    assert (np.abs(y - 38.7) < 0.5)[(x < -8) & (x > -10)].any()
+    fig.savefig(tmp_path / "with.png", dpi=60)
+    plot.plt.close(fig)
+    # The picture shows them: fewer of their grey pixels without them.
+    maps.country_rings.cache_clear()
+    monkeypatch.setattr(maps, "country_rings", lambda: None)
+    fig = maps.map_figures(summary, ["ECwg"], maps.study_box(box_output))[0][2]
+    assert outline_of(fig) is None
+    fig.savefig(tmp_path / "without.png", dpi=60)
+    plot.plt.close(fig)
+
+    def grey(name):
+        pixels = matplotlib.image.imread(tmp_path / name)[:, :, :3]
+        return (np.abs(pixels - 0x8c / 255).max(axis=2) < 0.06).sum()
+    assert grey("with.png") - grey("without.png") > 150
+
+
+def test_synthetic_stations_are_marked_and_said(box_output):
+    summary = summary_of(box_output)
+    stations = summary.drop_duplicates("station")
+    fake = stations[stations["station_name"].str.startswith("GEN ")]
+    assert 0 < len(fake) < len(stations)
+    fig = maps.map_figures(summary, ["ECwg"], maps.study_box(box_output))[0][2]
+    marks = [l for l in fig.axes[0].get_lines() if l.get_label() == "synthetic station"][0]
+    assert set(zip(marks.get_xdata(), marks.get_ydata())) == set(zip(fake["LON"], fake["LAT"]))
+    assert (-5.9, 37.42) not in set(zip(marks.get_xdata(), marks.get_ydata()))   # Seville
+    legend = [t.get_text() for t in fig.axes[0].get_legend().get_texts()]
+    assert "synthetic (GEN …)" in legend
+    plot.plt.close(fig)
+    plot.plot_folder(str(box_output))
+    page = (box_output / "plots" / "index.html").read_text()
+    assert (f"{len(fake)} of the {len(stations)} stations are synthetic (named GEN …, marked + "
+            "on the map)") in page

@@ -16,7 +16,7 @@ import pytest
 
 import verda
 from conftest import VERDA_STUDY, assert_same_folder, python_env, run_cli, write_study
-from studies import CASE_OUTCOMES, CASES, SALINITY, large
+from studies import CASE_OUTCOMES, CASES, LABELLED, SALINITY, large
 
 
 @pytest.fixture(scope="module")
@@ -40,7 +40,8 @@ def read_back(path):
     """A CSV file of verda-study read by pandas: whole numbers as integers,
     other numbers as float32, the model's values exactly."""
     header = open(path).readline().rstrip("\n").split(",")
-    texts = {"name", "site", "station_name", "crop", "soil", "outcome", "message"}
+    texts = {"name", "scenario_name", "irrigation_label", "site", "station_name", "crop", "soil",
+             "outcome", "message"}
     whole = WHOLE[os.path.basename(path)]
     dtypes = {c: str if c in texts else whole.get(c, np.float32) for c in header}
     return pd.read_csv(path, dtype=dtypes, keep_default_na=False,
@@ -81,8 +82,12 @@ def test_the_column_table_is_that_of_the_files_and_the_dataframes(cases):
     for name, frame, columns in (("summary.csv", summary, table["summary"]),
                                  ("daily.csv", daily, table["daily"])):
         header = (folder / name).read_text().split("\n", 1)[0].split(",")
-        # A study of sites without [vary]: the table's columns but the station's.
+        # A study of sites without [vary]: the table's columns but the station's,
+        # and in summary.csv the label of its [[scenario]] tables after name.
         columns = [c for c in columns if c["source"] != "station"]
+        if name == "summary.csv":
+            assert [c["name"] for c in table["labels"]] == ["scenario_name", "irrigation_label"]
+            columns.insert(2, table["labels"][0])
         assert [c["name"] for c in columns] == header == list(frame.columns)
         for c in columns:
             assert frame[c["name"]].dtype == DTYPES[c["kind"]], (name, c["name"])
@@ -190,6 +195,12 @@ BAD_STUDIES = [
     ("ECw of [vary] out of range", ("ECw = [0.5, 2, 4, 8]", "ECw = [0.5, 2000]"),
      verda.ScenarioError, "ECw"),
     ("not TOML", ('title = "', 'title = "\n'), verda.StudyError, None),
+    # ECw belongs under [vary]: the message says so and never suggests ECw back.
+    ("ECw in [defaults]", ("SEED = 25", "ECw = 3\nSEED = 25"), verda.StudyError, None),
+    ("yield_moisture of 1", ("SEED = 25", "yield_moisture = 1\nSEED = 25"),
+     verda.ScenarioError, "yield_moisture"),
+    ("negative yield_moisture", ("SEED = 25", "yield_moisture = -0.1\nSEED = 25"),
+     verda.ScenarioError, "yield_moisture"),
 ]
 
 
@@ -208,6 +219,9 @@ def test_errors_raise_the_cli_messages(data_copy, what, change, error, key):
     assert message.startswith(f"{study_file}:") and message[len(str(study_file)) + 1].isdigit()
     if key:
         assert raised.value.key == key
+    assert "did you mean ECw" not in message
+    if what == "ECw in [defaults]":
+        assert "ECw cannot be given in [defaults]: it is varied under [vary]" in message
     # The message's parts as attributes: the place, at the line changed, and what is wrong.
     e = raised.value
     text = SALINITY.replace(change[0], change[1], 1)
@@ -365,3 +379,46 @@ def test_a_study_takes_less_than_ten_times_its_size_in_memory(data_copy):
     p = subprocess.run([sys.executable, "-c", probe, VERDA_STUDY, str(study), "--list"],
                        capture_output=True, text=True, check=True)
     assert int(p.stdout) * 1024 < 10 * size
+
+
+def test_fresh_yield_is_the_dry_yield_with_its_moisture(data_copy):
+    """SSOfresh = SSO / (1 - yield_moisture): 0.155 makes 1/0.845 = 1.18343
+    times SSO; 0 makes it SSO; without the key the column is empty."""
+    text = SALINITY.replace("[vary]", "[vary]\nyield_moisture = [0.155, 0]")
+    study_file = write_study(data_copy, "fresh.toml", text)
+    run_cli(study_file, "--output", str(data_copy / "fresh.out"), "--no-daily", "--no-reports")
+    summary = read_back(data_copy / "fresh.out" / "summary.csv")
+    wet, dry = summary["yield_moisture"] == np.float32(0.155), summary["yield_moisture"] == 0
+    assert wet.sum() == dry.sum() == len(summary) // 2
+    np.testing.assert_allclose(summary["SSOfresh"][wet], summary["SSO"][wet] * 1.183432, rtol=1e-6)
+    np.testing.assert_allclose(summary["SSOfresh"][dry], summary["SSO"][dry], rtol=1e-7)
+    assert summary["SSO"].max() > 1000
+    plain = write_study(data_copy, "plain.toml", SALINITY)
+    run_cli(plain, "--output", str(data_copy / "plain.out"), "--no-daily", "--no-reports")
+    assert read_back(data_copy / "plain.out" / "summary.csv")["SSOfresh"].isna().all()
+
+
+def test_label_columns_of_tables_and_varied_schedules(data_copy):
+    """A short label column beside the [[scenario]] tables' names and beside
+    a varied schedule; a study of [defaults] alone has neither."""
+    folder = data_copy / "labelled.out"
+    run_cli(write_study(data_copy, "labelled.toml", LABELLED), "--output", str(folder),
+            "--no-daily", "--no-reports")
+    summary = pd.read_csv(folder / "summary.csv", keep_default_na=False)
+    assert list(summary.columns[:6]) == ["scenario", "name", "scenario_name", "irrigation",
+                                         "irrigation_label", "PLANTDAY"]
+    # Tables slowest, then the [vary] keys in file order.
+    assert list(summary["scenario_name"]) == ["thin"] * 6 + ["dense"] * 6
+    labels = ["#1: 1 application, 6 cm", "#2: 2 applications, 10.5 cm", "#3: 0 applications, 0 cm"]
+    assert list(summary["irrigation_label"]) == [l for l in labels for _ in (100, 120)] * 2
+    assert summary["name"][2] == "thin irrigation=[[20,6,1],[40,4.5,1]] PLANTDAY=100"
+    # The same columns in Python, as texts.
+    frame = verda.run_study(verda.load_study(data_copy / "labelled.toml"), daily=False,
+                            reports=False).summary
+    assert list(frame.columns[:6]) == list(summary.columns[:6])
+    assert list(frame["irrigation_label"]) == list(summary["irrigation_label"])
+    plain = data_copy / "plain.out"
+    run_cli(write_study(data_copy, "plain.toml", large(2, 2)), "--output", str(plain), "--no-daily",
+            "--no-reports")
+    header = (plain / "summary.csv").read_text().split("\n")[0].split(",")
+    assert "scenario_name" not in header and "irrigation_label" not in header

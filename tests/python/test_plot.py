@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 from conftest import PYTHON_DIR, python_env, run_cli, write_study
-from studies import CASES, SALINITY, THREE_FACTORS
+from studies import CASES, LABELLED, SALINITY, THREE_FACTORS
 from verda import plot
 
 PLOT = os.path.join(PYTHON_DIR, "verda-plot")
@@ -130,12 +130,24 @@ def test_season_chart_panels(salinity_output):
     ps2 = summary[(summary["outcome"] == "matured")].iloc[0]
     fig = plot.season_chart(ps2, daily[daily["scenario"] == ps2["scenario"]])
     ylabels = [ax.get_ylabel() for ax in fig.axes]
-    for expected in ["LAI (m²/m²)", "dry weight (kg/ha)", "CFWATER (–)", "ECsw (mS/cm)",
+    for expected in ["LAI (m²/m²)", "dry weight (kg/ha)", "CFWATER (–)", "ECe (mS/cm)",
                      "PSI (hPa)", "ZT (cm)", "water (cm/d)"]:
         assert expected in ylabels
     # The panels share the crop-day axis.
     limits = {ax.get_xlim() for ax in fig.axes}
     assert len(limits) == 1
+    # The EC drawn is the report's ECe; ECsw only on request, beside it.
+    days = daily[daily["scenario"] == ps2["scenario"]]
+    ec = [ax for ax in fig.axes if ax.get_ylabel() == "ECe (mS/cm)"][0]
+    assert [line.get_label() for line in ec.get_lines()] == ["root-zone ECe"]
+    np.testing.assert_array_equal(ec.get_lines()[0].get_ydata(), days["ECe"])
+    assert not np.array_equal(days["ECe"], days["ECsw"])
+    plot.plt.close(fig)
+    fig = plot.season_chart(ps2, days, ecsw=True)
+    ec = [ax for ax in fig.axes if ax.get_ylabel() == "ECe, ECsw (mS/cm)"][0]
+    assert [line.get_label() for line in ec.get_lines()] == ["root-zone ECe",
+                                                             "soil solution ECsw"]
+    np.testing.assert_array_equal(ec.get_lines()[1].get_ydata(), days["ECsw"])
     plot.plt.close(fig)
 
 
@@ -155,7 +167,8 @@ def three_factor_output(data_copy, tmp_path_factory):
 
 def test_many_combinations_are_summarised(three_factor_output):
     summary, _, _, _, keys = plot.read_output(three_factor_output)
-    assert keys == ["ECw", "PLANTDAY", "SEED"]
+    # The [[scenario]] tables are a factor like the varied keys.
+    assert keys == ["scenario_name", "ECw", "PLANTDAY", "SEED"]
     fig = plot.response_chart(summary, "ECw", keys)
     legend = [t.get_text() for t in fig.axes[1].get_legend().get_texts()]
     # 2 scenarios x 3 planting days x 3 seed amounts: 18 lines are too many.
@@ -335,7 +348,7 @@ def test_table_sorts_by_a_clicked_column(plotted, tmp_path):
     probe = """<script>
 window.addEventListener("load", function () {
   var heads = Array.from(document.querySelectorAll("#summary th"));
-  var sso = heads.findIndex(function (h) { return h.textContent === "SSO"; });
+  var sso = heads.findIndex(function (h) { return h.dataset.column === "SSO"; });
   function column(k) { return Array.from(document.querySelectorAll("#summary tbody tr"))
     .map(function (r) { return r.cells[k].textContent; }).join(" "); }
   heads[sso].click(); document.body.dataset.up = column(sso);
@@ -351,3 +364,109 @@ window.addEventListener("load", function () {
     numbers = [float(v) for v in up if v]
     assert numbers == sorted(numbers) and len(numbers) >= 20
     assert [float(v) for v in down if v] == sorted(numbers, reverse=True)
+
+
+SIGNIFICANT = [
+    # (summary.csv's text, the page's)
+    ("6.3530545", "6.353"),
+    ("12345.6", "12350"),      # no exponent for a yield in kg/ha
+    ("9999.7", "10000"),
+    ("0.05", "0.05"),
+    ("0.000123456", "0.0001235"),
+    ("1e-05", "1e-05"),
+    ("113", "113"),            # whole numbers as written
+    ("1989", "1989"),
+    ("-2.71828", "-2.718"),
+]
+
+
+def test_significant_digits():
+    assert [plot.significant(t) for t, _ in SIGNIFICANT] == [p for _, p in SIGNIFICANT]
+
+
+@pytest.mark.skipif(CHROMIUM is None, reason="chromium is not installed")
+def test_page_shows_four_digits_and_the_units(plotted, salinity_output, tmp_path):
+    dom = chromium(plotted / "index.html", "--dump-dom", profile=tmp_path / "profile")
+    heads = dict(re.findall(r'<th data-column="([^"]*)">[^<]*(?:<span class="unit">([^<]*)'
+                            r'</span>)?</th>', dom))
+    # Units from the column table, and the varied keys' own.
+    assert heads["SSO"] == "kg dry matter/ha" and heads["PREC"] == "cm"
+    assert heads["ECw"] == "mS/cm" and heads["PLANTDAY"] == "day of the year"
+    assert heads["name"] == "" and "SSOfresh" not in heads   # no yield_moisture in this study
+    cells = re.findall(r'<td data-v="([^"]*)">([^<]*)</td>', dom)
+    assert len(cells) > 100
+    full = (salinity_output / "summary.csv").read_text()
+    for value, shown in cells:
+        assert value in full
+        digits = re.sub(r"^[-0.]*|e.*$|\.", "", shown)
+        digits = digits if "." in shown else digits.rstrip("0")   # 14650: 4 digits
+        assert len(digits) <= 4 or shown == value, (value, shown)
+        assert float(shown) == pytest.approx(float(value), rel=5e-4, abs=1e-30), (value, shown)
+    assert any(len(v.replace(".", "").lstrip("0")) > 4 for v, _ in cells)
+
+
+def test_by_chooses_the_lines(three_factor_output):
+    """--by KEY: a line per value of KEY, at each x the median over the
+    other factors with their range as a band."""
+    summary, _, _, _, keys = plot.read_output(three_factor_output)
+    ran = plot.ran(summary)
+    cases = [
+        # (by, the legend, the rows of the first line)
+        (["PLANTDAY"], [f"PLANTDAY={d} (median, range)" for d in (90, 120, 150)],
+         ran["PLANTDAY"] == 90),
+        (["scenario_name"], ["rainfed (median, range)", "irrigated (median, range)"],
+         ran["scenario_name"] == "rainfed"),
+        # Every other factor chosen: nothing is folded, so no band.
+        (["scenario_name", "PLANTDAY", "SEED"], None, None),
+    ]
+    for by, legend, first in cases:
+        if legend is None:
+            with pytest.raises(plot.PlotError, match="gives 18 lines"):
+                plot.response_chart(summary, "ECw", keys, by)
+            continue
+        fig = plot.response_chart(summary, "ECw", keys, by)
+        ax = fig.axes[0]
+        assert [t.get_text() for t in fig.axes[1].get_legend().get_texts()] == legend
+        line = ax.get_lines()[0]
+        expected = ran[first].groupby("ECw")["SSO"].median()
+        np.testing.assert_array_equal(line.get_xdata(), expected.index)
+        np.testing.assert_allclose(line.get_ydata(), expected.to_numpy())
+        assert len(ax.collections) == len(legend)   # a band per line
+        plot.plt.close(fig)
+
+
+def test_by_from_the_command_line(three_factor_output):
+    p = subprocess.run([PLOT, str(three_factor_output), "--by", "PLANTDAY", "--ecsw"],
+                       capture_output=True, text=True, env=python_env(), timeout=600)
+    assert p.returncode == 0, p.stderr
+    p = subprocess.run([PLOT, str(three_factor_output), "--by", "ECWG"], capture_output=True,
+                       text=True, env=python_env(), timeout=600)
+    assert (p.returncode, p.stderr) == (1, "verda-plot: --by ECWG: not a factor of this study "
+                                           "(its factors: scenario_name, ECw, PLANTDAY, SEED)\n")
+
+
+def test_page_shows_the_fresh_yield_when_the_study_gives_its_moisture(data_copy, tmp_path):
+    text = SALINITY.replace("[vary]", "[vary]\nyield_moisture = [0.155]")
+    folder = tmp_path / "fresh.out"
+    run_cli(write_study(data_copy, "fresh.toml", text), "--output", str(folder), "--no-daily")
+    page = (tmp_path / "fresh.out" / "plots" / "index.html")
+    plot.plot_folder(str(folder))
+    head = re.findall(r'<th data-column="([^"]*)">[^<]*(?:<span class="unit">([^<]*)</span>)?</th>',
+                      page.read_text())
+    assert ("SSOfresh", "kg/ha at yield_moisture") in head
+    assert ("yield_moisture", "fraction") in head
+
+
+def test_a_varied_schedule_is_a_factor_named_by_its_label(data_copy, tmp_path):
+    folder = tmp_path / "labelled.out"
+    run_cli(write_study(data_copy, "labelled.toml", LABELLED), "--output", str(folder),
+            "--no-daily", "--no-reports")
+    summary, _, _, _, keys = plot.read_output(folder)
+    assert keys == ["scenario_name", "irrigation", "PLANTDAY"]
+    fig = plot.response_chart(summary, "irrigation", keys)
+    ticks = [t.get_text() for t in fig.axes[0].get_xticklabels()]
+    assert ticks == ["#1: 1 application, 6 cm", "#2: 2 applications, 10.5 cm",
+                     "#3: 0 applications, 0 cm"]
+    # Schedules have no order: points, not lines.
+    assert all(l.get_linestyle() == "None" for l in fig.axes[0].get_lines())
+    plot.plt.close(fig)

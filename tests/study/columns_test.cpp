@@ -217,6 +217,7 @@ TEST(DailyRow, PS1LeavesTheSoilColumnsEmptyAndAClimatologicalYearHasNoYear) {
 struct DocColumn {
   std::string name, unit;
   bool ps2 = false, regional = false;
+  bool label = false;  // a label column of some studies, outside the table
 };
 
 std::vector<std::string> split(const std::string& s, const std::string& by) {
@@ -275,14 +276,18 @@ std::vector<DocColumn> documented(const std::string& heading) {
               (but != std::string::npos &&
                std::find(except.begin(), except.end(), c.name) == except.end());
       c.regional = cells[1].rfind("only in a regional study", 0) == 0;
+      c.label = cells[1].rfind("only in a study of two or more", 0) == 0 ||
+                cells[1].rfind("only when `irrigation` is varied", 0) == 0;
       columns.push_back(c);
     }
   }
   return columns;
 }
 
-void expect_documented(const std::string& heading, std::span<const Column> table) {
-  const std::vector<DocColumn> doc = documented(heading);
+void expect_documented(const std::string& heading, std::span<const Column> table,
+                       bool labels = false) {
+  std::vector<DocColumn> doc = documented(heading);
+  std::erase_if(doc, [&](const DocColumn& c) { return c.label != labels; });
   ASSERT_EQ(doc.size(), table.size()) << heading;
   for (std::size_t i = 0; i < doc.size(); ++i) {
     const Column& c = table[i];
@@ -296,6 +301,7 @@ void expect_documented(const std::string& heading, std::span<const Column> table
 TEST(DocumentedColumns, SummaryAndDailyTablesFollowTheColumnTable) {
   expect_documented("### summary.csv", summary_table());
   expect_documented("### daily.csv", daily_columns());
+  expect_documented("### summary.csv", label_columns(), true);
 }
 
 }  // namespace
