@@ -30,6 +30,7 @@ constexpr KeyInfo KEYS[KEY_COUNT] = {
     {Key::ECwg, "ECwg", Type::number, true, true},
     {Key::FALLOW, "FALLOW", Type::boolean, true, false},
     {Key::irrigation, "irrigation", Type::schedule, true, false},
+    {Key::irrigate, "irrigate", Type::table, true, false},
     {Key::ECw, "ECw", Type::number, true, false},
 };
 
@@ -98,6 +99,15 @@ std::string shown(const Value& v) {
              number_text(static_cast<float>(a.ECw)) + ']';
       }
       return s + "]";
+    }
+    case Type::table: {
+      std::string s = "{";
+      for (std::size_t i = 0; i < v.table.size(); ++i) {
+        const Field& f = v.table[i];
+        if (i > 0) s += ',';
+        s += f.name + '=' + (f.is_text ? '"' + f.text + '"' : number_text(static_cast<float>(f.number)));
+      }
+      return s + "}";
     }
     default:
       return number_text(static_cast<float>(v.number));

@@ -21,6 +21,7 @@ enum class Key {
   PLANTDAY, SEED, MORT,
   PSIint, ASSC, SSint, ZTint, WTMODE, ECwg, FALLOW,
   irrigation,
+  irrigate,  // the irrigation rule, a table
   ECw,  // only under [vary]: the EC of every application
 };
 constexpr int KEY_COUNT = static_cast<int>(Key::ECw) + 1;
@@ -33,6 +34,7 @@ enum class Type {
   text_or_whole,  // crop, soil: the record's name or its number
   boolean,        // FALLOW
   schedule,       // irrigation: [[crop day, net amount cm, ECw mS/cm], ...]
+  table,          // irrigate: { when = "depletion", trigger = 0.5, ... }
 };
 
 struct KeyInfo {
@@ -63,6 +65,15 @@ struct Application {
 };
 using Schedule = std::vector<Application>;
 
+// One entry of a table value: a text or a number.
+struct Field {
+  std::string name;
+  bool is_text = false;
+  std::string text;
+  double number = 0;
+  Position at;
+};
+
 // One value as the study file gives it.
 struct Value {
   Type type = Type::text;
@@ -71,15 +82,22 @@ struct Value {
   bool is_whole = false;  // written as a TOML integer
   bool boolean = false;
   Schedule schedule;
+  std::vector<Field> table;  // in file order
   Position at;
 
   bool is_text() const { return type == Type::text; }
+  // The table's entry `name`; nullptr when it has none.
+  const Field* field(std::string_view name) const {
+    for (const Field& f : table)
+      if (f.name == name) return &f;
+    return nullptr;
+  }
 };
 
 // The text a value shows in scenario names, in `--list` and in the varied
 // columns of summary.csv: numbers in the shortest form that reads back as
 // the same single-precision number, texts in double quotes, schedules as
-// [[day,amount,ECw],...].
+// [[day,amount,ECw],...], tables as {name=value,...}.
 std::string shown(const Value& v);
 // The same with texts as they stand, for CSV fields.
 std::string plain(const Value& v);

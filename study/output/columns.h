@@ -33,6 +33,7 @@ enum class Source {
   station,   // its station: the column is there only in a regional study
   season,    // the season: empty when it could not run
   ps2,       // the season in PS2 only: empty in PS1 too
+  rule,      // as ps2, and the column is there only in a study with an irrigation rule
 };
 
 struct Column {

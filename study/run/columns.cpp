@@ -23,6 +23,13 @@ const climba::Station* found(const V& v) {
   return v.station->found ? &v.station->record : nullptr;
 }
 
+// The schedule's water of the crop days after the last one with records.
+Cell irrigation_lost(const V& v) {
+  double lost = 0;
+  for (int d = last(v) + 1; d < verda::DAYS; ++d) lost += v.S->IRR[d];
+  return number(lost);
+}
+
 constexpr const char* KG = "kg dry matter/ha";
 constexpr const char* SALT_UNIT = "58.4 × mS/cm × cm";
 
@@ -90,6 +97,17 @@ const Entry SUMMARY[] = {
      [](const V& v) { return number(v.totals->PREC); }},
     {{"IRR", "cm", "net irrigation", Kind::real, Source::ps2},
      [](const V& v) { return number(v.totals->IRR); }},
+    {{"NIRR", "–", "irrigation applications, scheduled and by the rule",
+      Kind::optional_integer, Source::rule},
+     [](const V& v) { return whole(v.S->NIRR); }},
+    {{"IRRrefill", "cm", "the rule's net applications, before the leaching fraction",
+      Kind::real, Source::rule},
+     [](const V& v) -> Cell { return v.S->IRRrefill; }},
+    {{"LF", "–", "the rule's leaching fraction", Kind::real, Source::rule},
+     [](const V& v) { return v.S->RULED ? Cell(v.S->RULE.LF) : Cell{}; }},
+    {{"IRRlost", "cm", "scheduled irrigation of crop days after the season ended",
+      Kind::real, Source::rule},
+     irrigation_lost},
     {{"EVSA", "cm", "soil evaporation", Kind::real, Source::ps2},
      [](const V& v) { return number(v.totals->EVSA); }},
     {{"TRA", "cm", "transpiration", Kind::real, Source::ps2},
@@ -166,6 +184,8 @@ const Entry DAILY[] = {
      [](const V& v) -> Cell { return v.S->PREC[ix(v.S->DAY)]; }},
     {{"IRR", "cm/d", "net irrigation", Kind::real, Source::ps2},
      [](const V& v) -> Cell { return v.S->IRR[d(v)]; }},
+    {{"RULEIRR", "cm/d", "the part of IRR the irrigation rule applied", Kind::real, Source::rule},
+     [](const V& v) -> Cell { return v.S->RULEIRR[d(v)]; }},
     {{"EVSA", "cm/d", "soil evaporation", Kind::real, Source::ps2},
      [](const V& v) -> Cell { return v.S->EVSA; }},
     {{"TRA", "cm/d", "transpiration", Kind::real, Source::ps2},
@@ -187,8 +207,8 @@ const Entry DAILY[] = {
 // The cell of a column: none where the row lacks the column's values.
 inline Cell cell(const Entry& e, const V& v) {
   const Source s = e.column.source;
-  if ((s == Source::season || s == Source::ps2) && !v.S) return {};
-  if (s == Source::ps2 && v.S->PS != verda::Production::PS2) return {};
+  if ((s == Source::season || s == Source::ps2 || s == Source::rule) && !v.S) return {};
+  if ((s == Source::ps2 || s == Source::rule) && v.S->PS != verda::Production::PS2) return {};
   return e.get(v);
 }
 
@@ -206,6 +226,10 @@ bool own_column(Key k) {
 }
 
 bool is_number(Key k) { return info(k).type == Type::number || info(k).type == Type::whole; }
+// A varied value: a number, or a varied entry of a table that is one.
+bool is_number(Key k, const Value& v) {
+  return info(k).type == Type::table ? v.type == Type::number : is_number(k);
+}
 
 // Visits the columns of a study's summary.csv in order: entry(e) for the
 // table's, varied(key, index among the varied keys) for the others.
@@ -214,6 +238,7 @@ void each_summary_column(const Study& study, Entries entry, Varied varied) {
   const std::vector<Key> keys = study.varied_keys();
   for (const Entry& e : SUMMARY) {
     if (e.column.source == Source::station && !study.region()) continue;
+    if (e.column.source == Source::rule && !study.gives(Key::irrigate)) continue;
     entry(e);
     if (std::string_view(e.column.name) == "name")
       for (std::size_t i = 0; i < keys.size(); ++i)
@@ -237,9 +262,13 @@ std::vector<Column> summary_columns(const Study& study) {
   std::vector<Column> columns;
   each_summary_column(
       study, [&](const Entry& e) { columns.push_back(e.column); },
-      [&](Key k, std::size_t) {
-        columns.push_back({name_of(k), "", "its value in this scenario",
-                           is_number(k) ? Kind::real : Kind::text, Source::scenario});
+      [&](Key k, std::size_t i) {
+        // A varied table entry is a number when its first value is one.
+        const bool numeric = info(k).type == Type::table
+                                 ? study.scenario(1).varied[i]->type == Type::number
+                                 : is_number(k);
+        columns.push_back({study.varied_name(i).c_str(), "", "its value in this scenario",
+                           numeric ? Kind::real : Kind::text, Source::scenario});
       });
   return columns;
 }
@@ -250,13 +279,22 @@ Row summary_row(const Study& study, const RowValues& v) {
       study, [&](const Entry& e) { row.push_back(cell(e, v)); },
       [&](Key k, std::size_t i) {
         const Value& value = *v.scenario->varied[i];
-        row.push_back(is_number(k) ? Cell(static_cast<float>(value.number)) : Cell(plain(value)));
+        row.push_back(is_number(k, value) ? Cell(static_cast<float>(value.number)) : Cell(plain(value)));
       });
   return row;
 }
 
+std::vector<Column> daily_columns(const Study& study) {
+  std::vector<Column> columns;
+  for (const Entry& e : DAILY)
+    if (e.column.source != Source::rule || study.gives(Key::irrigate)) columns.push_back(e.column);
+  return columns;
+}
+
 void daily_row(std::span<Cell> row, const RowValues& v) {
-  for (std::size_t i = 0; i < std::size(DAILY); ++i) row[i] = cell(DAILY[i], v);
+  std::size_t i = 0;
+  for (const Entry& e : DAILY)
+    if (e.column.source != Source::rule || v.ruled) row[i++] = cell(e, v);
 }
 
 }  // namespace study

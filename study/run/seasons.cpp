@@ -13,12 +13,14 @@
 // year and YEAR are empty.
 #include "study/run/seasons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "console/text.h"
 #include "simulator/io/readers.h"
 #include "simulator/model/answers.h"
+#include "simulator/model/irrigation_rule.h"
 #include "simulator/report/screens.h"
 #include "study/inputs/files.h"
 #include "study/inputs/numbers.h"
@@ -45,6 +47,107 @@ namespace {
 namespace {
 
 const verda::SoilParameters NO_SOIL{};
+
+// The irrigation rule of the table `irrigate`, checked entry by entry; a
+// fault throws at the entry (or at the table for a missing one).
+class RuleReader {
+ public:
+  RuleReader(const Study& study, const Scenario& s, const Value& table, float PSIcrit)
+      : study_(study), s_(s), t_(table), PSIcrit_(PSIcrit) {}
+
+  verda::IrrigationRule read() const {
+    for (const Field& f : t_.table)
+      if (std::find(std::begin(NAMES), std::end(NAMES), f.name) == std::end(NAMES))
+        fail(&f, "irrigate has no entry \"" + f.name + "\" (it has when, trigger, fc, amount, "
+                 "refill, ECw, leaching_fraction, leaching, ECe_threshold, min_interval, "
+                 "first_day, last_day, max_count, max_total)");
+    verda::IrrigationRule r;
+    const std::string when = text("when", "");
+    if (when != "depletion" && when != "suction")
+      fail(t_.field("when"), "irrigate.when must be \"depletion\" or \"suction\"");
+    r.when = when == "suction" ? verda::RuleWhen::suction : verda::RuleWhen::depletion;
+    if (r.when == verda::RuleWhen::depletion)
+      r.trigger = number("trigger", std::nullopt, 0, 1);
+    else
+      r.trigger = number("trigger", std::nullopt, verda::answers::PSI_MIN, verda::answers::PSI_MAX);
+    r.fc = number("fc", 100, verda::answers::PSI_MIN, PSIcrit_);
+    if (!(r.fc < PSIcrit_)) fail(t_.field("fc"), "irrigate.fc must be below the crop's PSIcrit");
+    if (const Field* a = t_.field("amount"); a && !a->is_text)
+      r.AMOUNT = number("amount", std::nullopt, 0, verda::answers::WATER_MAX);
+    else if (text("amount", "refill") != "refill")
+      fail(a, "irrigate.amount must be \"refill\" or a number of cm");
+    if (t_.field("amount") && !t_.field("amount")->is_text && !(r.AMOUNT > 0))
+      fail(t_.field("amount"), "irrigate.amount must be above 0 cm");
+    r.refill = number("refill", 1, 0, 2);
+    if (!(r.refill > 0)) fail(t_.field("refill"), "irrigate.refill must be above 0");
+    r.ECw = number("ECw", std::nullopt, 0, verda::answers::EC_MAX);
+    r.LF = leaching_fraction(r.ECw);
+    r.min_interval = number("min_interval", 1, 1, verda::DAYS);
+    r.first_day = number("first_day", 1, 1, verda::DAYS);
+    r.last_day = number("last_day", verda::DAYS, r.first_day, verda::DAYS);
+    r.max_count = number("max_count", 1e9f, 0, 1e9f);
+    r.max_total = number("max_total", 1e9f, 0, 1e9f);
+    return r;
+  }
+
+ private:
+  static constexpr const char* NAMES[] = {
+      "when", "trigger", "fc", "amount", "refill", "ECw", "leaching_fraction", "leaching",
+      "ECe_threshold", "min_interval", "first_day", "last_day", "max_count", "max_total"};
+
+  [[noreturn]] void fail(const Field* f, const std::string& what) const {
+    throw ScenarioError(study_.file(), f ? f->at : t_.at, study_.where(s_), what, Key::irrigate, s_.id);
+  }
+
+  std::string text(const char* name, const char* absent) const {
+    const Field* f = t_.field(name);
+    if (!f) return absent;
+    if (!f->is_text) fail(f, std::string("irrigate.") + name + " must be a text in double quotes");
+    return f->text;
+  }
+
+  // The entry as a float within low to high; `absent` when not given (none:
+  // it must be given).
+  float number(const char* name, std::optional<float> absent, float low, float high) const {
+    const Field* f = t_.field(name);
+    const std::string what = std::string("irrigate.") + name;
+    if (!f && !absent) fail(nullptr, what + " is not given");
+    if (!f) return *absent;
+    if (f->is_text) fail(f, what + " must be a number, not \"" + f->text + "\"");
+    const float v = static_cast<float>(f->number);
+    if (!(v >= low && v <= high))
+      fail(f, what + " must lie within " + number_text(low) + " to " + number_text(high) +
+                  ", not " + number_text(v));
+    return v;
+  }
+
+  // A fraction given, or FAO-29's leaching requirement.
+  float leaching_fraction(float ECw) const {
+    const Field* given = t_.field("leaching_fraction");
+    const Field* rule = t_.field("leaching");
+    const Field* threshold = t_.field("ECe_threshold");
+    if (given && rule) fail(rule, "irrigate takes leaching_fraction or leaching, not both");
+    if (threshold && !rule) fail(threshold, "irrigate.ECe_threshold is used only with leaching = \"requirement\"");
+    if (!rule) {
+      const float LF = number("leaching_fraction", 0, 0, 1);
+      if (!(LF < 1)) fail(given, "irrigate.leaching_fraction must be below 1");
+      return LF;
+    }
+    if (text("leaching", "") != "requirement")
+      fail(rule, "irrigate.leaching must be \"requirement\" (FAO-29's leaching requirement)");
+    const float ECe = number("ECe_threshold", std::nullopt, 0, verda::answers::EC_MAX);
+    if (!(5 * ECe > ECw))
+      fail(threshold, "irrigate.leaching = \"requirement\" needs 5 × irrigate.ECe_threshold (" +
+                          number_text(5 * ECe) + ") above irrigate.ECw (" + number_text(ECw) +
+                          "): no leaching keeps such water's salt below the threshold");
+    return verda::leaching_requirement(ECw, ECe);
+  }
+
+  const Study& study_;
+  const Scenario& s_;
+  const Value& t_;
+  float PSIcrit_;
+};
 
 // Everything checked; the values as the dialogue takes the answers. With a
 // cache that may load (checking) the files are read on first use; with a
@@ -124,6 +227,10 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
       }
       m.NIRR = static_cast<float>(irrigation->schedule.size());
     }
+    if (const Value* rule = s.value(Key::irrigate)) {
+      m.RULED = true;
+      m.RULE = RuleReader(study, s, *rule, r.crop->PSIcrit).read();
+    }
   }
   return r;
 }
@@ -170,6 +277,7 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   v.crop = r.crop->CROPNAME;
   v.soil = r.soil->SOILNAME;
   v.PSOPT = r.PSOPT == "1" ? 1 : 2;
+  v.ruled = study_.gives(Key::irrigate);
   // The site text of the report; the row's is the study's.
   const std::string site = r.weather->site();
   if (station) {
@@ -182,7 +290,7 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   std::string message;
   try {
     const WeatherSource& weather = *r.weather;
-    Row row(daily_columns().size());  // a daily row, made again every day
+    Row row(daily_columns(study_).size());  // a daily row, made again every day
     verda::Season season(weather.first(), *r.crop, *r.soil, r.m,
                          [&weather]() -> const WeatherYear& { return weather.next(); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
