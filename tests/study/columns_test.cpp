@@ -216,7 +216,7 @@ TEST(DailyRow, PS1LeavesTheSoilColumnsEmptyAndAClimatologicalYearHasNoYear) {
 
 struct DocColumn {
   std::string name, unit;
-  bool ps2 = false, regional = false;
+  bool ps2 = false, regional = false, rule = false;
 };
 
 std::vector<std::string> split(const std::string& s, const std::string& by) {
@@ -275,6 +275,7 @@ std::vector<DocColumn> documented(const std::string& heading) {
               (but != std::string::npos &&
                std::find(except.begin(), except.end(), c.name) == except.end());
       c.regional = cells[1].rfind("only in a regional study", 0) == 0;
+      c.rule = cells[1].rfind("only in a study with an irrigation rule", 0) == 0;
       columns.push_back(c);
     }
   }
@@ -290,6 +291,7 @@ void expect_documented(const std::string& heading, std::span<const Column> table
     EXPECT_EQ(doc[i].unit, c.unit) << heading << " " << c.name;
     EXPECT_EQ(doc[i].ps2, c.source == Source::ps2) << heading << " " << c.name;
     EXPECT_EQ(doc[i].regional, c.source == Source::station) << heading << " " << c.name;
+    EXPECT_EQ(doc[i].rule, c.source == Source::rule) << heading << " " << c.name;
   }
 }
 
