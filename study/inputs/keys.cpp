@@ -15,6 +15,7 @@ constexpr KeyInfo KEYS[KEY_COUNT] = {
     {Key::weather_dir, "weather_dir", Type::text, false, false},
     {Key::crop_file, "crop_file", Type::text, false, true},
     {Key::crop, "crop", Type::text_or_whole, false, true},
+    {Key::crop_values, "crop_values", Type::table, false, false},
     {Key::PSOPT, "PSOPT", Type::whole, false, true},
     {Key::soil_file, "soil_file", Type::text, true, true},
     {Key::soil, "soil", Type::text_or_whole, true, true},

@@ -15,7 +15,7 @@ namespace study {
 enum class Key {
   name,
   site, year, weather_dir,
-  crop_file, crop,
+  crop_file, crop, crop_values,
   PSOPT,
   soil_file, soil, ECe,
   PLANTDAY, SEED, MORT,
@@ -34,7 +34,7 @@ enum class Type {
   text_or_whole,  // crop, soil: the record's name or its number
   boolean,        // FALLOW
   schedule,       // irrigation: [[crop day, net amount cm, ECw mS/cm], ...]
-  table,          // irrigate: { when = "depletion", trigger = 0.5, ... }
+  table,          // irrigate, crop_values: { name = value, ... }
 };
 
 struct KeyInfo {

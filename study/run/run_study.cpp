@@ -195,8 +195,11 @@ bool list_study(const Study& study, const RunOptions& options, std::ostream& out
   // A regional study's scenarios have their station in place of a site.
   const Region* region = study.region();
   std::string line = region ? "scenario,name,station" : "scenario,name";
-  // The irrigation rule's column only in a study that has one.
-  const auto listed = [&](Key k) { return k != Key::ECw && (k != Key::irrigate || study.gives(k)); };
+  // The columns of the tables (the irrigation rule, the crop's values) only
+  // in a study that gives them.
+  const auto listed = [&](Key k) {
+    return k != Key::ECw && (info(k).type != Type::table || study.gives(k));
+  };
   for (int k = 1; k < KEY_COUNT; ++k)
     if (listed(static_cast<Key>(k))) line += std::string(",") + name_of(static_cast<Key>(k));
   out << line << '\n';

@@ -21,6 +21,7 @@
 #include "simulator/io/readers.h"
 #include "simulator/model/answers.h"
 #include "simulator/model/irrigation_rule.h"
+#include "simulator/model/state_fields.h"
 #include "simulator/report/screens.h"
 #include "study/inputs/files.h"
 #include "study/inputs/numbers.h"
@@ -47,6 +48,31 @@ namespace {
 namespace {
 
 const verda::SoilParameters NO_SOIL{};
+
+// The crop record with the numbers of `crop_values` in place of the file's,
+// checked as the crop file's record is.
+std::shared_ptr<const CropParameters> crop_with(const Study& study, const Scenario& s,
+                                                const Value& values, const CropParameters& file) {
+  auto crop = std::make_shared<CropParameters>(file);
+  const auto fail = [&](Position at, const std::string& what) {
+    throw ScenarioError(study.file(), at, study.where(s), what, Key::crop_values, s.id);
+  };
+  for (const Field& f : values.table) {
+    float* member = nullptr;
+#define VERDA_CROP_NUMBER_(q) if (f.name == #q) member = &crop->q;
+#define VERDA_NOT_A_NUMBER_(q)
+    VERDA_CROP_PARAMETERS(VERDA_CROP_NUMBER_, VERDA_NOT_A_NUMBER_, VERDA_NOT_A_NUMBER_)
+#undef VERDA_CROP_NUMBER_
+#undef VERDA_NOT_A_NUMBER_
+    if (!member || f.name == "NDEV")
+      fail(f.at, "crop_values: \"" + f.name + "\" is not a number of the crop record");
+    if (f.is_text) fail(f.at, "crop_values." + f.name + " must be a number, not \"" + f.text + "\"");
+    *member = static_cast<float>(f.number);
+  }
+  if (const std::string fault = verda::crop_fault(*crop); !fault.empty())
+    fail(values.at, "crop_values: " + fault);
+  return crop;
+}
 
 // The irrigation rule of the table `irrigate`, checked entry by entry; a
 // fault throws at the entry (or at the table for a missing one).
@@ -176,6 +202,10 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
   if (!s.station) r.year = number(Key::year);
   const float NDAYS = r.weather->days();
   r.crop = &inputs.crop(s);
+  if (const Value* values = s.value(Key::crop_values)) {
+    r.own_crop = crop_with(study, s, *values, *r.crop);
+    r.crop = r.own_crop.get();
+  }
   r.soil = ps2 ? &inputs.soil(s) : &NO_SOIL;
 
   verda::Management& m = r.m;

@@ -36,7 +36,8 @@ struct ResolvedScenario {
   std::string PSOPT;                   // "1" or "2", as the report shows it
   std::optional<float> year;           // none for a station's climatological year
   const WeatherSource* weather = nullptr;
-  const verda::CropParameters* crop = nullptr;
+  const verda::CropParameters* crop = nullptr;  // the file's record, or own_crop
+  std::shared_ptr<const verda::CropParameters> own_crop;  // with the study's crop_values
   const verda::SoilParameters* soil = nullptr;
   verda::Management m;
 };

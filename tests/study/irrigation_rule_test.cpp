@@ -217,3 +217,40 @@ TEST(RuleInAStudy, ItsColumnsOnlyWithARuleAndTheWaterLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// crop_values: the crop record's numbers from the study, varied like any
+// key and checked with the crop file's bounds. A crop that needs less heat
+// matures in fewer days; its own values change nothing.
+TEST(CropValues, OverrideTheRecordWithinItsBounds) {
+  TempDir dir;
+  const Folder f = run(dir, "crop", seville(
+      "irrigation = [[20, 6, 1.2], [44, 6, 1.2]]\n"
+      "[[scenario]]\nname = \"file\"\n"
+      "[[scenario]]\nname = \"values\"\ncrop_values = { KEXT = 0.6 }\n"
+      "[vary]\ncrop_values.HEATSUM = [1200, 1600]\n"));
+  ASSERT_EQ(f.summary.size(), 5u);
+  EXPECT_EQ(f.s.count("crop_values.HEATSUM"), 1u);
+  const auto cycle = [&](std::size_t i) { return number(f.summary[i][f.s.at("NCYCLE")]); };
+  EXPECT_LT(cycle(1), cycle(2));
+  EXPECT_LT(cycle(3), cycle(4));
+  EXPECT_NE(f.summary[1][f.s.at("SSO")], f.summary[3][f.s.at("SSO")]);  // KEXT 0.6 in the second
+
+  const struct {
+    const char* values;
+    const char* message;
+  } bad[] = {
+      {"{ KEXT = 20 }", "crop_values: KEXT must lie above 0, up to 10"},
+      {"{ PSIcrt = 12000 }", "crop_values: \"PSIcrt\" is not a number of the crop record"},
+      {"{ NDEV = 3 }", "crop_values: \"NDEV\" is not a number of the crop record"},
+  };
+  for (const auto& c : bad) {
+    dir.write("bad.toml", seville(std::string("crop_values = ") + c.values + "\n"));
+    const Result r = study_test::study(dir, "bad.toml --no-reports");
+    EXPECT_EQ(r.status, 2) << c.values;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
