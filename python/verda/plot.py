@@ -271,7 +271,7 @@ def varied_keys(summary):
 
 def ran(summary):
     """The rows of scenarios that ran (matured or stopped)."""
-    return summary[summary["outcome"] != "error"]
+    return summary[~summary["outcome"].isin(["error", "not planted"])]
 
 
 def default_scenarios(summary):

@@ -21,6 +21,7 @@ constexpr KeyInfo KEYS[KEY_COUNT] = {
     {Key::soil, "soil", Type::text_or_whole, true, true},
     {Key::ECe, "ECe", Type::number, true, true},
     {Key::PLANTDAY, "PLANTDAY", Type::number, false, true},
+    {Key::plant, "plant", Type::table, false, false},
     {Key::SEED, "SEED", Type::number, false, true},
     {Key::MORT, "MORT", Type::number, false, true},
     {Key::PSIint, "PSIint", Type::number, true, true},
@@ -106,7 +107,17 @@ std::string shown(const Value& v) {
       for (std::size_t i = 0; i < v.table.size(); ++i) {
         const Field& f = v.table[i];
         if (i > 0) s += ',';
-        s += f.name + '=' + (f.is_text ? '"' + f.text + '"' : number_text(static_cast<float>(f.number)));
+        s += f.name + '=';
+        if (f.is_text) {
+          s += '"' + f.text + '"';
+        } else if (f.is_list) {
+          s += '[';
+          for (std::size_t k = 0; k < f.list.size(); ++k)
+            s += (k ? "," : "") + number_text(static_cast<float>(f.list[k]));
+          s += ']';
+        } else {
+          s += number_text(static_cast<float>(f.number));
+        }
       }
       return s + "}";
     }

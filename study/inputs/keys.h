@@ -18,7 +18,7 @@ enum class Key {
   crop_file, crop, crop_values,
   PSOPT,
   soil_file, soil, ECe,
-  PLANTDAY, SEED, MORT,
+  PLANTDAY, plant, SEED, MORT,
   PSIint, ASSC, SSint, ZTint, WTMODE, ECwg, FALLOW,
   irrigation,
   irrigate,  // the irrigation rule, a table
@@ -71,6 +71,8 @@ struct Field {
   bool is_text = false;
   std::string text;
   double number = 0;
+  bool is_list = false;
+  std::vector<double> list;  // a list of numbers: plant's window
   Position at;
 };
 

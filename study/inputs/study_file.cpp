@@ -134,6 +134,9 @@ class Reader {
       f.text = n.as_string()->get();
     } else if (n.is_number()) {
       f.number = number(n, what + "." + name);
+    } else if (const toml::array* list = n.as_array(); list && what == "plant") {
+      f.is_list = true;
+      for (const toml::node& e : *list) f.list.push_back(number(e, what + "." + name));
     } else {
       fail(f.at, what + "." + name + " must be a number or a text, not " + type_word(n));
     }
@@ -517,6 +520,9 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
             Value value;
             value.type = v.is_string() ? Type::text : Type::number;
             const Field f = r.field(std::string(fk->str()), v, std::string(k->str()));
+            if (f.is_list)
+              r.fail(f.at, label + " cannot be varied on its own: vary " + std::string(k->str()) +
+                               " as a whole, a list of tables");
             value.text = f.text;
             value.number = f.number;
             value.is_whole = v.is_integer();
@@ -637,7 +643,12 @@ Scenario Study::scenario(std::int64_t id) const {
       own = s.tables.insert(s.tables.end(), {key, std::move(t)});
     }
     const Value& v = *s.varied[a];
-    Field f{vary_[a].field, v.type == Type::text, v.text, v.number, v.at};
+    Field f;
+    f.name = vary_[a].field;
+    f.is_text = v.type == Type::text;
+    f.text = v.text;
+    f.number = v.number;
+    f.at = v.at;
     std::vector<Field>& fields = own->second.table;
     auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& e) { return e.name == f.name; });
     if (it != fields.end()) *it = f;

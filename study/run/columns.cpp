@@ -53,6 +53,9 @@ const Entry SUMMARY[] = {
      [](const V& v) { return found(v) ? Cell(found(v)->LON) : Cell{}; }},
     {{"ALT", "m", "the station's altitude", Kind::real, Source::station},
      [](const V& v) { return found(v) ? Cell(found(v)->ALT) : Cell{}; }},
+    {{"PLANTDAY", "day of the year", "the day the planting window chose", Kind::optional_integer,
+      Source::plant},
+     [](const V& v) { return whole(v.S->PLANTDAY); }},
     {{"crop", "", "the crop record's name", Kind::text, Source::scenario},
      [](const V& v) { return text(v.crop); }},
     {{"soil", "", "the soil record's name (empty in PS1)", Kind::text, Source::scenario},
@@ -207,7 +210,8 @@ const Entry DAILY[] = {
 // The cell of a column: none where the row lacks the column's values.
 inline Cell cell(const Entry& e, const V& v) {
   const Source s = e.column.source;
-  if ((s == Source::season || s == Source::ps2 || s == Source::rule) && !v.S) return {};
+  if ((s == Source::season || s == Source::ps2 || s == Source::rule || s == Source::plant) && !v.S)
+    return {};
   if ((s == Source::ps2 || s == Source::rule) && v.S->PS != verda::Production::PS2) return {};
   return e.get(v);
 }
@@ -239,10 +243,13 @@ void each_summary_column(const Study& study, Entries entry, Varied varied) {
   for (const Entry& e : SUMMARY) {
     if (e.column.source == Source::station && !study.region()) continue;
     if (e.column.source == Source::rule && !study.gives(Key::irrigate)) continue;
+    if (e.column.source == Source::plant && !study.gives(Key::plant)) continue;
     entry(e);
     if (std::string_view(e.column.name) == "name")
       for (std::size_t i = 0; i < keys.size(); ++i)
-        if (!own_column(keys[i])) varied(keys[i], i);
+        // (A window's PLANTDAY has its column too.)
+        if (!own_column(keys[i]) && !(keys[i] == Key::PLANTDAY && study.gives(Key::plant)))
+          varied(keys[i], i);
   }
 }
 

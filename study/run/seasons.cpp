@@ -49,6 +49,44 @@ namespace {
 
 const verda::SoilParameters NO_SOIL{};
 
+// The planting window of the table `plant`: window = [FIRST, LAST] within
+// the year, rain (cm, default 0), days (default 1), if_none "last" or "skip".
+verda::PlantingWindow window_of(const Study& study, const Scenario& s, const Value& t, float NDAYS) {
+  const auto fail = [&](const Field* f, const std::string& what) {
+    throw ScenarioError(study.file(), f ? f->at : t.at, study.where(s), what, Key::plant, s.id);
+  };
+  for (const Field& f : t.table)
+    if (f.name != "window" && f.name != "rain" && f.name != "days" && f.name != "if_none")
+      fail(&f, "plant has no entry \"" + f.name + "\" (it has window, rain, days, if_none)");
+  verda::PlantingWindow w;
+  const Field* window = t.field("window");
+  if (!window || !window->is_list || window->list.size() != 2)
+    fail(window, "plant.window must be [FIRST, LAST], days of the year");
+  const double first = window->list[0], last = window->list[1];
+  if (!(first >= 1 && first <= last && last <= NDAYS && first == std::floor(first) &&
+        last == std::floor(last)))
+    fail(window, "plant.window must be whole days with 1 <= FIRST <= LAST <= " + number_text(NDAYS));
+  w.FIRST = static_cast<float>(first);
+  w.LAST = static_cast<float>(last);
+  if (const Field* rain = t.field("rain")) {
+    if (rain->is_text || rain->is_list || !(rain->number >= 0 && rain->number <= verda::answers::WATER_MAX))
+      fail(rain, "plant.rain must be a number of cm within 0 to 1000");
+    w.RAIN = static_cast<float>(rain->number);
+  }
+  if (const Field* days = t.field("days")) {
+    if (days->is_text || days->is_list || !(days->number >= 1 && days->number <= verda::DAYS - 1) ||
+        days->number != std::floor(days->number))
+      fail(days, "plant.days must be a whole number of days within 1 to 367");
+    w.N = static_cast<float>(days->number);
+  }
+  if (const Field* none = t.field("if_none")) {
+    if (!none->is_text || (none->text != "last" && none->text != "skip"))
+      fail(none, "plant.if_none must be \"last\" or \"skip\"");
+    w.skip = none->text == "skip";
+  }
+  return w;
+}
+
 // The crop record with the numbers of `crop_values` in place of the file's,
 // checked as the crop file's record is.
 std::shared_ptr<const CropParameters> crop_with(const Study& study, const Scenario& s,
@@ -190,7 +228,9 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
   r.PSOPT = psopt.number == 1 ? "1" : "2";
   r.m.PS = *verda::answers::production(psopt.number);
   const bool ps2 = r.m.PS == verda::Production::PS2;
-  for (Key k : {Key::crop_file, Key::crop, Key::PLANTDAY, Key::SEED, Key::MORT}) need(k);
+  const Value* plant = s.value(Key::plant);
+  for (Key k : {Key::crop_file, Key::crop, Key::SEED, Key::MORT}) need(k);
+  if (!plant) need(Key::PLANTDAY);
   if (ps2)
     for (int k = 0; k < KEY_COUNT; ++k)
       if (info(static_cast<Key>(k)).ps2 && info(static_cast<Key>(k)).required) need(static_cast<Key>(k));
@@ -209,7 +249,9 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
   r.soil = ps2 ? &inputs.soil(s) : &NO_SOIL;
 
   verda::Management& m = r.m;
-  m.PLANTDAY = number(Key::PLANTDAY);
+  if (plant) r.window = window_of(study, s, *plant, NDAYS);
+  // A window is checked as its first day.
+  m.PLANTDAY = plant ? r.window->FIRST : number(Key::PLANTDAY);
   m.SEED = number(Key::SEED);
   m.MORT = number(Key::MORT);
   if (ps2) {
@@ -226,8 +268,8 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
     if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
   }
   // The dialogue takes the planting day as typed, in double precision.
-  const double plantday = need(Key::PLANTDAY).number;
-  if (!verda::answers::planting_day_within(plantday, NDAYS))
+  const double plantday = plant ? m.PLANTDAY : need(Key::PLANTDAY).number;
+  if (!plant && !verda::answers::planting_day_within(plantday, NDAYS))
     fail(Key::PLANTDAY, "PLANTDAY must lie within 1 to " + number_text(NDAYS) + ", not " +
                             shown(need(Key::PLANTDAY)));
   if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
@@ -297,6 +339,22 @@ ScenarioOutcome outcome_of(verda::Outcome o) {
 
 }  // namespace
 
+// A window without its rain that skips: the season never starts.
+ScenarioOutput Seasons::not_planted(RowValues& v, const verda::PlantingWindow& w) const {
+  ScenarioOutput out;
+  const std::string message = "NO DAY FROM " + number_text(w.FIRST) + " TO " + number_text(w.LAST) +
+                              " HAD " + number_text(w.RAIN) + " CM OF RAIN IN " + number_text(w.N) +
+                              " DAYS: NOT PLANTED";
+  out.outcome = ScenarioOutcome::not_planted;
+  out.report = message + "\n";
+  v.S = nullptr;
+  v.totals = nullptr;
+  v.outcome = out.outcome;
+  v.message = message;
+  out.summary = summary_row(study_, v);
+  return out;
+}
+
 ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool report) const {
   const Scenario& s = r.scenario;
   const RegionStation* station = s.station ? &study_.region()->station(*s.station) : nullptr;
@@ -321,7 +379,12 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   try {
     const WeatherSource& weather = *r.weather;
     Row row(daily_columns(study_).size());  // a daily row, made again every day
-    verda::Season season(weather.first(), *r.crop, *r.soil, r.m,
+    verda::Management m = r.m;
+    if (r.window) {
+      m.PLANTDAY = verda::planting_day(weather.first(), *r.window);
+      if (m.PLANTDAY == 0) return not_planted(v, *r.window);
+    }
+    verda::Season season(weather.first(), *r.crop, *r.soil, m,
                          [&weather]() -> const WeatherYear& { return weather.next(); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;

@@ -82,8 +82,8 @@ def test_the_column_table_is_that_of_the_files_and_the_dataframes(cases):
                                  ("daily.csv", daily, table["daily"])):
         header = (folder / name).read_text().split("\n", 1)[0].split(",")
         # A study of sites without [vary] nor an irrigation rule: the table's
-        # columns but the station's and the rule's.
-        columns = [c for c in columns if c["source"] not in ("station", "rule")]
+        # columns but the station's, the rule's and the planting window's.
+        columns = [c for c in columns if c["source"] not in ("station", "rule", "plant")]
         assert [c["name"] for c in columns] == header == list(frame.columns)
         for c in columns:
             assert frame[c["name"]].dtype == DTYPES[c["kind"]], (name, c["name"])

@@ -216,7 +216,7 @@ TEST(DailyRow, PS1LeavesTheSoilColumnsEmptyAndAClimatologicalYearHasNoYear) {
 
 struct DocColumn {
   std::string name, unit;
-  bool ps2 = false, regional = false, rule = false;
+  bool ps2 = false, regional = false, rule = false, plant = false;
 };
 
 std::vector<std::string> split(const std::string& s, const std::string& by) {
@@ -276,6 +276,7 @@ std::vector<DocColumn> documented(const std::string& heading) {
                std::find(except.begin(), except.end(), c.name) == except.end());
       c.regional = cells[1].rfind("only in a regional study", 0) == 0;
       c.rule = cells[1].rfind("only in a study with an irrigation rule", 0) == 0;
+      c.plant = cells[1].rfind("only in a study with a planting window", 0) == 0;
       columns.push_back(c);
     }
   }
@@ -292,6 +293,7 @@ void expect_documented(const std::string& heading, std::span<const Column> table
     EXPECT_EQ(doc[i].ps2, c.source == Source::ps2) << heading << " " << c.name;
     EXPECT_EQ(doc[i].regional, c.source == Source::station) << heading << " " << c.name;
     EXPECT_EQ(doc[i].rule, c.source == Source::rule) << heading << " " << c.name;
+    EXPECT_EQ(doc[i].plant, c.source == Source::plant) << heading << " " << c.name;
   }
 }
 
