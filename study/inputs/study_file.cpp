@@ -493,8 +493,12 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
       const toml::array* tables = t["scenario"].as_array();
       Entry e{r.values(*tables->get(0)->as_table(), " in [[scenario]]"), position_of(*tables->get(0))};
       e.at.line += c.line - 1;
-      for (std::optional<Value>& v : e.values)
+      for (std::optional<Value>& v : e.values) {
         if (v && v->at.line > 0) v->at.line += c.line - 1;
+        if (v)
+          for (Field& f : v->table)
+            if (f.at.line > 0) f.at.line += c.line - 1;
+      }
       s.scenarios_.push_back(std::move(e));
     } catch (const StudyError& e) {
       throw moved(e, c.line);

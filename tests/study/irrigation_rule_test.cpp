@@ -121,6 +121,19 @@ TEST(RuleInTheStudyFile, ValuesRefusedWhereTheyStand) {
   }
 }
 
+// An entry of a [[scenario]]'s table is refused at its line in the file.
+TEST(RuleInTheStudyFile, AScenariosEntryAtItsLine) {
+  TempDir dir;
+  const std::string text = seville("[[scenario]]\nname = \"a\"\n[[scenario]]\nname = \"b\"\n"
+                                   "irrigate = { when = \"wet\", trigger = 0.5, ECw = 1 }\n");
+  int line = 0;
+  for (std::size_t at = 0; at < text.find("irrigate"); ++at) line += text[at] == '\n';
+  dir.write("bad.toml", text);
+  const Result r = study_test::study(dir, "bad.toml --no-reports");
+  EXPECT_NE(r.err.find("bad.toml:" + std::to_string(line + 1) + ":21: scenario 2 (b): irrigate.when"),
+            std::string::npos) << r.err;
+}
+
 // Three leaching fractions of two waters: the fraction given, and FAO-29's
 // LF = ECw / (5 ECe_threshold - ECw) for maize's 1.7 mS/cm, 1 / 7.5 and
 // 4 / 4.5. Without a schedule the rule's net water is IRR (1 - LF), NIRR
