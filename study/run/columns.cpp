@@ -24,11 +24,7 @@ const climba::Station* found(const V& v) {
 }
 
 // The schedule's water of the crop days after the last one with records.
-Cell irrigation_lost(const V& v) {
-  double lost = 0;
-  for (int d = last(v) + 1; d < verda::DAYS; ++d) lost += v.S->IRR[d];
-  return number(lost);
-}
+Cell irrigation_lost(const V& v) { return number(verda::irrigation_after(*v.S, last(v))); }
 
 constexpr const char* KG = "kg dry matter/ha";
 constexpr const char* SALT_UNIT = "58.4 × mS/cm × cm";

@@ -401,6 +401,11 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
       out.report = verda::plain_text(verda::end_page(r.PSOPT, site, S, o));
       // The next screen's clear ends the last line of a stop screen.
       if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
+      // (A study with an irrigation rule says what the schedule lost.)
+      const float lost = static_cast<float>(verda::irrigation_after(S, t.days));
+      if (v.ruled && S.PS == verda::Production::PS2 && lost != 0)
+        out.report += "SCHEDULED IRRIGATION AFTER THE LAST DAY, NOT APPLIED: " + number_text(lost) +
+                      " CM\n";
     }
     out.outcome = outcome_of(o);
     v.S = &S;

@@ -227,6 +227,11 @@ TEST(RuleInAStudy, ItsColumnsOnlyWithARuleAndTheWaterLost) {
   EXPECT_EQ(number(f.summary[1][f.s.at("IRR")]), 6);
   EXPECT_EQ(number(f.summary[1][f.s.at("NIRR")]), 3);
   EXPECT_EQ(f.summary[1][f.s.at("IRRrefill")], "0");
+  // The report says so in its last line.
+  ASSERT_EQ(study_test::study(dir, "lost.toml").status, 0);
+  const std::string report = dir.read("lost.out/reports/1.txt");
+  EXPECT_NE(report.find("SCHEDULED IRRIGATION AFTER THE LAST DAY, NOT APPLIED: 8.5 CM\n"),
+            std::string::npos) << report;
 }
 
 }  // namespace
