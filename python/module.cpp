@@ -122,6 +122,14 @@ py::object python_value(const Value& v) {
       }
       return applications;
     }
+    case study::Type::table: {
+      py::dict table;
+      for (const study::Field& f : v.table) {
+        if (f.is_text) table[f.name.c_str()] = py::str(f.text);
+        else table[f.name.c_str()] = py::float_(f.number);
+      }
+      return table;
+    }
     default:
       if (v.is_whole) return py::int_(static_cast<long long>(v.number));
       return py::float_(v.number);
@@ -179,9 +187,8 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
   std::vector<int> outcomes;
   std::string summary, rows;
   std::vector<std::string> texts;
-  const std::span<const study::Column> daily_table = study::daily_columns();
   verda_python::Columns summary_columns(study::summary_columns(l.study));
-  verda_python::Columns daily_columns({daily_table.begin(), daily_table.end()});
+  verda_python::Columns daily_columns(study::daily_columns(l.study));
   // Ctrl-C (a signal Python has noted) ends the run promptly: the thread
   // that takes the results looks every tenth of a second, with the lock.
   std::atomic<bool> interrupted{false};
@@ -237,7 +244,7 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
 // (summary.csv's without the varied keys, which follow `name`).
 py::dict column_table() {
   static const char* const KINDS[] = {"integer", "optional_integer", "real", "text"};
-  static const char* const SOURCES[] = {"scenario", "station", "season", "ps2"};
+  static const char* const SOURCES[] = {"scenario", "station", "season", "ps2", "rule", "plant"};
   auto listed = [&](std::span<const study::Column> columns) {
     py::list out;
     for (const study::Column& c : columns) {
@@ -304,7 +311,7 @@ void write_outputs(const Loaded& l, const fs::path& folder, const std::vector<in
   s.close();
   if (daily) {
     study::OutFile d(out.staged(OutputFolder::DAILY));
-    d.write(study::csv_header(study::daily_columns()));
+    d.write(study::csv_header(study::daily_columns(l.study)));
     d.write(*daily);
     d.close();
   }
@@ -372,7 +379,8 @@ PYBIND11_MODULE(_verda, m) {
       .def("varied_keys",
            [](const Loaded& l) {
              std::vector<std::string> keys;
-             for (Key k : l.study.varied_keys()) keys.push_back(study::name_of(k));
+             for (std::size_t i = 0; i < l.study.varied_keys().size(); ++i)
+               keys.push_back(l.study.varied_name(i));
              return keys;
            })
       .def("name", [](const Loaded& l, std::int64_t id) { return scenario(l, id).name; })

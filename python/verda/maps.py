@@ -116,7 +116,7 @@ def per_station(summary, rows):
     # A station that STATIONS does not hold has no place on the map.
     stations = summary.drop_duplicates("station").dropna(subset=["LAT", "LON"])
     stations = stations.set_index("station")[["station_name", "LAT", "LON"]]
-    ran = rows[rows["outcome"] != "error"]
+    ran = rows[~rows["outcome"].isin(["error", "not planted"])]
     by = ran.groupby("station", sort=False)
     stations["SSO"] = by["SSO"].mean()
     stations["ran"] = by.size()

@@ -70,6 +70,19 @@ KEY_UNITS = {
     # Factors without a unit: what their values are.
     "scenario_name": "[[scenario]] table",
     "irrigation": "schedule",
+    # The irrigation rule's entries and the crop's values, varied one by one.
+    "irrigate.fc": "hPa",
+    "irrigate.refill": "fraction",
+    "irrigate.amount": "cm",
+    "irrigate.ECw": "mS/cm",
+    "irrigate.leaching_fraction": "fraction",
+    "irrigate.ECe_threshold": "mS/cm",
+    "irrigate.min_interval": "d",
+    "irrigate.first_day": "crop day",
+    "irrigate.last_day": "crop day",
+    "irrigate.max_total": "cm",
+    "crop_values.PSIcrit": "hPa",
+    "crop_values.HEATSUM": "°C·d",
 }
 
 # Line styles that stay apart in grey: a dark-to-light ramp of colours, each
@@ -270,7 +283,7 @@ def varied_keys(summary):
 
 def ran(summary):
     """The rows of scenarios that ran (matured or stopped)."""
-    return summary[summary["outcome"] != "error"]
+    return summary[~summary["outcome"].isin(["error", "not planted"])]
 
 
 def default_scenarios(summary):
@@ -356,11 +369,20 @@ def _water_panels(axes, x, days, ecsw):
     ax.bar(x[wet] - 0.2, rain[wet], width=0.8, **rain_style)
     wet = irrigation > 0
     ax.bar(x[wet] + 0.2, irrigation[wet], width=0.8, **irrigation_style)
+    handles = [Patch(**rain_style), Patch(**irrigation_style)]
+    names = ["rain PREC", "irrigation IRR"]
+    # A study with an irrigation rule: its applications marked apart.
+    if "RULEIRR" in days:
+        ruled = days["RULEIRR"].to_numpy()
+        applied = ruled > 0
+        rule_style = dict(facecolor="#ffffff", edgecolor="#000000", linewidth=0.8, hatch="xx")
+        ax.bar(x[applied] + 0.2, ruled[applied], width=0.8, **rule_style)
+        handles.append(Patch(**rule_style))
+        names.append("by the rule RULEIRR")
     ax.set_ylabel(labels.label("water", "daily", "PREC"))
     ax.set_ylim(0, max(0.1, np.nanmax(rain), np.nanmax(irrigation)) * 1.1)
     # The legend shows both kinds of bar also in a season without one of them.
-    ax.legend([Patch(**rain_style), Patch(**irrigation_style)], ["rain PREC", "irrigation IRR"],
-              loc="upper left", bbox_to_anchor=(1.01, 1.0))
+    ax.legend(handles, names, loc="upper left", bbox_to_anchor=(1.01, 1.0))
 
 
 def _suction_axis(ax, psi):

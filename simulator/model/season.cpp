@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 
+#include "simulator/model/irrigation_rule.h"
 #include "simulator/model/procedures.h"
 #include "simulator/model/soil/hydraulics.h"
 
@@ -84,6 +85,8 @@ Outcome Season::day(const Observer& observer) {
     if (observer) observer(S, o);
     return o;
   };
+  // The rule sees the state the day before left.
+  if (S.PS == Production::PS2 && S.RULED) irrigate_by_rule(S);
   daily_astronomy(S);
   const float tmin = S.TMIN[d];
   S.NCOLD = tmin > S.Tlow ? 0 : S.NCOLD + S.DT;

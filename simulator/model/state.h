@@ -93,6 +93,22 @@ struct Irrigation {
   DayArray IRR{}, ECWIRR{};             // cm, mS/cm
 };
 
+// An irrigation rule: an application whenever the root zone has dried to
+// the trigger, at the start of a crop day (simulator/model/irrigation_rule.h).
+enum class RuleWhen { depletion, suction };
+struct IrrigationRule {
+  RuleWhen when = RuleWhen::depletion;
+  float trigger = 0;            // fraction of the available water lost, or hPa
+  float fc = 100;               // suction of field capacity, hPa
+  float refill = 1;             // fraction of the deficit to fc applied
+  float AMOUNT = 0;             // net cm per application; 0: refill to fc
+  float ECw = 0;                // EC of the water, mS/cm
+  float LF = 0;                 // leaching fraction: gross = net / (1 - LF)
+  float min_interval = 1;       // days between applications
+  float first_day = 1, last_day = DAYS;   // crop days the rule is active
+  float max_count = 1e9f, max_total = 1e9f;  // applications, gross cm per season
+};
+
 struct Management : Irrigation {
   Production PS = Production::PS1;
   float PLANTDAY = 0, SEED = 0, MORT = 0;       // day, kg DM/ha, fraction
@@ -101,6 +117,8 @@ struct Management : Irrigation {
   WaterTable WTMODE = WaterTable::Variable;
   float ECwg = 0;                       // EC of the groundwater, mS/cm
   bool FALLOW = false;                  // fallow before the crop cycle
+  bool RULED = false;                   // irrigate by RULE as well as the schedule
+  IrrigationRule RULE;
 };
 
 // ---- Constants of a run -----------------------------------------------------
@@ -131,6 +149,7 @@ struct DayRecords {
       DEVSUMDAY{};
   DayArray CFWDAY{};                    // water correction factor
   DayArray ECSW{}, ECEDAY{};            // soil solution and saturation extract, mS/cm
+  DayArray RULEIRR{};                   // gross irrigation the rule applied, cm
 };
 
 struct States {
@@ -151,6 +170,10 @@ struct States {
   float CFWATER = 0;                    // water correction factor
   float SALT = 0;                       // 58.4 x mS/cm x cm
   float PSIOS = 0, PSITOT = 0;          // hPa
+  // Irrigation by rule.
+  float NRULE = 0, IRRRULE = 0;         // the rule's applications, their gross cm
+  float IRRrefill = 0;                  // their net cm, before the leaching fraction
+  float LASTRULE = 0;                   // crop day of the rule's last application
 };
 
 // ---- Rates and intermediates of the day ------------------------------------

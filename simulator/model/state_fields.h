@@ -31,19 +31,20 @@
 // The irrigation schedule is Management's base, one member of the aggregate.
 #define VERDA_MANAGEMENT(F, A, O)                                                   \
   O(Irrigation) O(PS) F(PLANTDAY) F(SEED) F(MORT) F(ECe) F(PSIint) F(ASSC) F(SSint) \
-  F(ZTint) O(WTMODE) F(ECwg) O(FALLOW)
+  F(ZTint) O(WTMODE) F(ECwg) O(FALLOW) O(RULED) O(RULE)
 
 // The fixed constants are static: no member of the state.
 #define VERDA_CONSTANTS(F, A, O) F(DMinit) F(THFAL)
 
 #define VERDA_DAY_RECORDS(F, A, O)                                                        \
   A(LAIDAY) A(SLEAFDAY) A(LIVSDAY) A(SROOTDAY) A(SSTEMDAY) A(SSODAY) A(TDMDAY) A(DEVSUMDAY) \
-  A(CFWDAY) A(ECSW) A(ECEDAY)
+  A(CFWDAY) A(ECSW) A(ECEDAY) A(RULEIRR)
 
 #define VERDA_STATES(F, A, O)                                                               \
   F(DAY) F(CROPDAY) F(NCOLD) F(NZT) F(NWET) F(NEWYEAR) F(NDAYSprev) F(RELDEV) F(DEVSUM)     \
   F(SLEAF) F(SROOT) F(SSTEM) F(SSO) F(LIVSLEAF) F(TDM) F(LAI) A(TDHIST) A(T24HIST) F(PSI) \
-  F(SS) F(ZT) F(EQRD) F(ROOTD) F(CFWATER) F(SALT) F(PSIOS) F(PSITOT)
+  F(SS) F(ZT) F(EQRD) F(ROOTD) F(CFWATER) F(SALT) F(PSIOS) F(PSITOT) F(NRULE) \
+  F(IRRRULE) F(IRRrefill) F(LASTRULE)
 
 #define VERDA_RATES(F, A, O)                                                                  \
   F(DEC) F(SINLD) F(COSLD) F(AOB) F(DAYL) F(SINBM) F(SC) F(ATMTR) F(FPAR) F(PARAV) F(RADEXT) \

@@ -39,4 +39,10 @@ void SeasonTotals::add_day(const State& S) {
   SALT = S.SALT;
 }
 
+double irrigation_after(const State& S, int days) {
+  double lost = 0;
+  for (int d = days + 1; d < DAYS; ++d) lost += S.IRR[d];
+  return lost;
+}
+
 }  // namespace verda

@@ -33,4 +33,8 @@ struct SeasonTotals {
   float psi_start_ = 0;  // the suction the next day starts from
 };
 
+// The schedule's water of the crop days after `days` (the last day with
+// records), which the season never reached, cm.
+double irrigation_after(const State& S, int days);
+
 }  // namespace verda

@@ -15,11 +15,13 @@ constexpr KeyInfo KEYS[KEY_COUNT] = {
     {Key::weather_dir, "weather_dir", Type::text, false, false},
     {Key::crop_file, "crop_file", Type::text, false, true},
     {Key::crop, "crop", Type::text_or_whole, false, true},
+    {Key::crop_values, "crop_values", Type::table, false, false},
     {Key::PSOPT, "PSOPT", Type::whole, false, true},
     {Key::soil_file, "soil_file", Type::text, true, true},
     {Key::soil, "soil", Type::text_or_whole, true, true},
     {Key::ECe, "ECe", Type::number, true, true},
     {Key::PLANTDAY, "PLANTDAY", Type::number, false, true},
+    {Key::plant, "plant", Type::table, false, false},
     {Key::SEED, "SEED", Type::number, false, true},
     {Key::MORT, "MORT", Type::number, false, true},
     {Key::PSIint, "PSIint", Type::number, true, true},
@@ -31,6 +33,7 @@ constexpr KeyInfo KEYS[KEY_COUNT] = {
     {Key::FALLOW, "FALLOW", Type::boolean, true, false},
     {Key::irrigation, "irrigation", Type::schedule, true, false},
     {Key::yield_moisture, "yield_moisture", Type::number, false, false},
+    {Key::irrigate, "irrigate", Type::table, true, false},
     {Key::ECw, "ECw", Type::number, true, false},
 };
 
@@ -99,6 +102,25 @@ std::string shown(const Value& v) {
              number_text(static_cast<float>(a.ECw)) + ']';
       }
       return s + "]";
+    }
+    case Type::table: {
+      std::string s = "{";
+      for (std::size_t i = 0; i < v.table.size(); ++i) {
+        const Field& f = v.table[i];
+        if (i > 0) s += ',';
+        s += f.name + '=';
+        if (f.is_text) {
+          s += '"' + f.text + '"';
+        } else if (f.is_list) {
+          s += '[';
+          for (std::size_t k = 0; k < f.list.size(); ++k)
+            s += (k ? "," : "") + number_text(static_cast<float>(f.list[k]));
+          s += ']';
+        } else {
+          s += number_text(static_cast<float>(f.number));
+        }
+      }
+      return s + "}";
     }
     default:
       return number_text(static_cast<float>(v.number));

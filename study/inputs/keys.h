@@ -15,13 +15,14 @@ namespace study {
 enum class Key {
   name,
   site, year, weather_dir,
-  crop_file, crop,
+  crop_file, crop, crop_values,
   PSOPT,
   soil_file, soil, ECe,
-  PLANTDAY, SEED, MORT,
+  PLANTDAY, plant, SEED, MORT,
   PSIint, ASSC, SSint, ZTint, WTMODE, ECwg, FALLOW,
   irrigation,
   yield_moisture,  // not asked by the dialogue: the moisture SSOfresh is quoted at
+  irrigate,  // the irrigation rule, a table
   ECw,  // only under [vary]: the EC of every application
 };
 constexpr int KEY_COUNT = static_cast<int>(Key::ECw) + 1;
@@ -34,6 +35,7 @@ enum class Type {
   text_or_whole,  // crop, soil: the record's name or its number
   boolean,        // FALLOW
   schedule,       // irrigation: [[crop day, net amount cm, ECw mS/cm], ...]
+  table,          // irrigate, crop_values: { name = value, ... }
 };
 
 struct KeyInfo {
@@ -64,6 +66,17 @@ struct Application {
 };
 using Schedule = std::vector<Application>;
 
+// One entry of a table value: a text or a number.
+struct Field {
+  std::string name;
+  bool is_text = false;
+  std::string text;
+  double number = 0;
+  bool is_list = false;
+  std::vector<double> list;  // a list of numbers: plant's window
+  Position at;
+};
+
 // One value as the study file gives it.
 struct Value {
   Type type = Type::text;
@@ -72,15 +85,22 @@ struct Value {
   bool is_whole = false;  // written as a TOML integer
   bool boolean = false;
   Schedule schedule;
+  std::vector<Field> table;  // in file order
   Position at;
 
   bool is_text() const { return type == Type::text; }
+  // The table's entry `name`; nullptr when it has none.
+  const Field* field(std::string_view name) const {
+    for (const Field& f : table)
+      if (f.name == name) return &f;
+    return nullptr;
+  }
 };
 
 // The text a value shows in scenario names, in `--list` and in the varied
 // columns of summary.csv: numbers in the shortest form that reads back as
 // the same single-precision number, texts in double quotes, schedules as
-// [[day,amount,ECw],...].
+// [[day,amount,ECw],...], tables as {name=value,...}.
 std::string shown(const Value& v);
 // The same with texts as they stand, for CSV fields.
 std::string plain(const Value& v);

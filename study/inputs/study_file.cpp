@@ -75,6 +75,7 @@ const char* expected_word(Type t) {
     case Type::text_or_whole: return "a record's name in double quotes or its number";
     case Type::boolean: return "true or false";
     case Type::schedule: return "a list of [crop day, net amount cm, ECw mS/cm]";
+    case Type::table: return "a table { name = value, ... }";
   }
   return "";
 }
@@ -123,6 +124,33 @@ class Reader {
     return s;
   }
 
+  // One entry of a table value: a text or a number.
+  Field field(const std::string& name, const toml::node& n, const std::string& what) const {
+    Field f;
+    f.name = name;
+    f.at = position_of(n);
+    if (n.is_string()) {
+      f.is_text = true;
+      f.text = n.as_string()->get();
+    } else if (n.is_number()) {
+      f.number = number(n, what + "." + name);
+    } else if (const toml::array* list = n.as_array(); list && what == "plant") {
+      f.is_list = true;
+      for (const toml::node& e : *list) f.list.push_back(number(e, what + "." + name));
+    } else {
+      fail(f.at, what + "." + name + " must be a number or a text, not " + type_word(n));
+    }
+    return f;
+  }
+
+  std::vector<Field> table(const toml::node& n, const std::string& what) const {
+    const toml::table* t = n.as_table();
+    if (!t) fail(position_of(n), what + " must be " + expected_word(Type::table) + ", not " + type_word(n));
+    std::vector<Field> fields;
+    for (auto [k, v] : in_file_order(*t)) fields.push_back(field(std::string(k->str()), *v, what));
+    return fields;
+  }
+
   Value value(Key key, const toml::node& n) const {
     const KeyInfo& k = info(key);
     const std::string what = k.name;
@@ -169,6 +197,10 @@ class Reader {
       case Type::schedule:
         v.type = Type::schedule;
         v.schedule = schedule(n, what);
+        break;
+      case Type::table:
+        v.type = Type::table;
+        v.table = table(n, what);
         break;
     }
     return v;
@@ -559,8 +591,12 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
       const toml::array* tables = t["scenario"].as_array();
       Entry e{r.values(*tables->get(0)->as_table(), " in [[scenario]]"), position_of(*tables->get(0))};
       e.at.line += c.line - 1;
-      for (std::optional<Value>& v : e.values)
+      for (std::optional<Value>& v : e.values) {
         if (v && v->at.line > 0) v->at.line += c.line - 1;
+        if (v)
+          for (Field& f : v->table)
+            if (f.at.line > 0) f.at.line += c.line - 1;
+      }
       s.scenarios_.push_back(std::move(e));
     } catch (const StudyError& e) {
       throw moved(e, c.line);
@@ -574,10 +610,35 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
         r.fail(position_of(*k), "name cannot be varied: each [[scenario]] has its name, to which "
                                 "the varied values are added");
       if (!key) r.unknown(*k, " in [vary]", Key::name);
+      if (info(*key).type == Type::table && n->is_table()) {
+        // irrigate.trigger = [...]: one entry of the table varied.
+        for (auto [fk, fn] : Reader::in_file_order(*n->as_table())) {
+          const std::string label = std::string(k->str()) + "." + std::string(fk->str());
+          const toml::array* list = fn->as_array();
+          if (!list || list->empty())
+            r.fail(position_of(*fn), label + " under [vary] must be a list of values");
+          Axis axis{*key, {}, std::string(fk->str()), label};
+          for (const toml::node& v : *list) {
+            Value value;
+            value.type = v.is_string() ? Type::text : Type::number;
+            const Field f = r.field(std::string(fk->str()), v, std::string(k->str()));
+            if (f.is_list)
+              r.fail(f.at, label + " cannot be varied on its own: vary " + std::string(k->str()) +
+                               " as a whole, a list of tables");
+            value.text = f.text;
+            value.number = f.number;
+            value.is_whole = v.is_integer();
+            value.at = f.at;
+            axis.values.push_back(value);
+          }
+          s.vary_.push_back(std::move(axis));
+        }
+        continue;
+      }
       const toml::array* list = n->as_array();
       if (!list) r.fail(position_of(*n), std::string(k->str()) + " under [vary] must be a list of values");
       if (list->empty()) r.fail(position_of(*n), std::string(k->str()) + " under [vary] is an empty list");
-      Axis axis{*key, {}};
+      Axis axis{*key, {}, {}, std::string(k->str())};
       for (const toml::node& v : *list) axis.values.push_back(r.value(*key, v));
       s.vary_.push_back(std::move(axis));
     }
@@ -587,6 +648,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
   for (const Axis& a : s.vary_) count *= static_cast<long double>(a.values.size());
   if (count > MAX_SCENARIOS) r.fail(vary ? position_of(*vary) : Position{}, too_many(count));
   for (const Axis& a : s.vary_) s.combinations_ *= static_cast<std::int64_t>(a.values.size());
+  s.note_given();
   if (weather) {
     // The stations are the sites, their years climatological; or the
     // series is the site, its years the years.
@@ -638,6 +700,18 @@ std::vector<Key> Study::varied_keys() const {
   return keys;
 }
 
+const std::string& Study::varied_name(std::size_t i) const { return vary_[i].label; }
+
+bool Study::gives(Key key) const { return given_[static_cast<std::size_t>(key)]; }
+
+void Study::note_given() {
+  for (std::size_t k = 0; k < KEY_COUNT; ++k) {
+    given_[k] = defaults_[k].has_value();
+    for (const Entry& e : scenarios_) given_[k] = given_[k] || e.values[k].has_value();
+  }
+  for (const Axis& a : vary_) given_[static_cast<std::size_t>(a.key)] = true;
+}
+
 // Scenarios in file order, each over every combination of the [vary] values
 // with the first key slowest and the last fastest.
 Scenario Study::scenario(std::int64_t id) const {
@@ -667,9 +741,33 @@ Scenario Study::scenario(std::int64_t id) const {
   s.table_name = s.name;
   for (std::size_t a = 0; a < vary_.size(); ++a) {
     const Key key = vary_[a].key;
-    if (key != Key::ECw) s.values[static_cast<std::size_t>(key)] = s.varied[a];
+    if (key != Key::ECw && vary_[a].field.empty()) s.values[static_cast<std::size_t>(key)] = s.varied[a];
     if (!s.name.empty()) s.name += ' ';
-    s.name += std::string(name_of(key)) + "=" + shown(*s.varied[a]);
+    s.name += vary_[a].label + "=" + shown(*s.varied[a]);
+  }
+  // A varied entry of a table key sets that entry of the scenario's table
+  // (an empty table when it has none).
+  for (std::size_t a = 0; a < vary_.size(); ++a) {
+    if (vary_[a].field.empty()) continue;
+    const Key key = vary_[a].key;
+    auto own = std::find_if(s.tables.begin(), s.tables.end(), [&](const auto& t) { return t.first == key; });
+    if (own == s.tables.end()) {
+      Value t;
+      if (const Value* given = s.values[static_cast<std::size_t>(key)]) t = *given;
+      t.type = Type::table;
+      own = s.tables.insert(s.tables.end(), {key, std::move(t)});
+    }
+    const Value& v = *s.varied[a];
+    Field f;
+    f.name = vary_[a].field;
+    f.is_text = v.type == Type::text;
+    f.text = v.text;
+    f.number = v.number;
+    f.at = v.at;
+    std::vector<Field>& fields = own->second.table;
+    auto it = std::find_if(fields.begin(), fields.end(), [&](const Field& e) { return e.name == f.name; });
+    if (it != fields.end()) *it = f;
+    else fields.push_back(f);
   }
   // ECw sets the EC of every application of whatever schedule the scenario
   // has (also a varied one).

@@ -67,11 +67,14 @@ struct Scenario {
   // The key's value; nullptr when the study gives none.
   const Value* value(Key key) const {
     if (key == Key::irrigation && irrigation) return &*irrigation;
+    for (const auto& [k, v] : tables)
+      if (k == key) return &v;
     return values[static_cast<std::size_t>(key)];
   }
 
   std::array<const Value*, KEY_COUNT> values{};
   std::optional<Value> irrigation;  // the schedule with the ECw of [vary]
+  std::vector<std::pair<Key, Value>> tables;  // tables with entries [vary] sets
   std::optional<std::size_t> station;  // in a regional study: its station in region()
   std::optional<std::size_t> series_year;  // with a series: its year in series()
   std::optional<int> generated_year;       // in a generating region: its year, from 1
@@ -100,10 +103,14 @@ class Study {
 
   std::int64_t count() const;          // number of scenarios
   Scenario scenario(std::int64_t id) const;  // 1 <= id <= count()
-  // The [vary] keys in file order.
+  // The [vary] keys in file order (a key once for each of its varied
+  // entries), and their names as summary.csv's columns ("irrigate.trigger").
   std::vector<Key> varied_keys() const;
   // The [[scenario]] tables (1 for a study of [defaults] alone).
   std::size_t tables() const { return scenarios_.size(); }
+  const std::string& varied_name(std::size_t i) const;
+  // Whether [defaults], a [[scenario]] or [vary] gives the key.
+  bool gives(Key key) const;
 
   // A regional study's stations ([defaults.weather]); nullptr for a study
   // of sites and years.
@@ -124,6 +131,8 @@ class Study {
   struct Axis {
     Key key;
     std::vector<Value> values;
+    std::string field;  // the entry of a table key it varies; empty: the whole key
+    std::string label;  // "irrigate.trigger", or the key's name
   };
   std::filesystem::path file_;
   std::string text_;
@@ -133,6 +142,8 @@ class Study {
   std::vector<Entry> scenarios_;
   std::vector<Axis> vary_;
   std::int64_t combinations_ = 1;
+  std::array<bool, KEY_COUNT> given_{};
+  void note_given();
   std::shared_ptr<const Region> region_;
   std::shared_ptr<const Series> series_;
   std::int64_t per_station() const;  // scenarios of one station (of all, without a region)

@@ -15,7 +15,7 @@ namespace study {
 
 const char* outcome_name(ScenarioOutcome o) {
   static const char* const NAMES[OUTCOME_COUNT] = {"matured", "stop1", "stop2", "stop3",
-                                                   "stop4",   "stop5", "error"};
+                                                   "stop4",   "stop5", "error", "not planted"};
   return NAMES[static_cast<int>(o)];
 }
 
@@ -35,9 +35,12 @@ std::string Manifest::json() const {
          std::to_string(shard->study_scenarios) + "},\n";
   j += "  \"scenarios\": " + std::to_string(scenarios) + ",\n";
   j += "  \"outcomes\": {";
+  // `not planted` only when a scenario has it (planting windows are newer
+  // than the folder's form).
   for (int o = 0; o < OUTCOME_COUNT; ++o)
-    j += std::string(o ? ", " : "") + json_string(outcome_name(static_cast<ScenarioOutcome>(o))) +
-         ": " + std::to_string(outcomes[o]);
+    if (o != static_cast<int>(ScenarioOutcome::not_planted) || outcomes[o] > 0)
+      j += std::string(o ? ", " : "") + json_string(outcome_name(static_cast<ScenarioOutcome>(o))) +
+           ": " + std::to_string(outcomes[o]);
   j += "},\n";
   j += "  \"inputs\": [";
   bool first = true;
@@ -205,8 +208,11 @@ Manifest Manifest::parse(const std::string& text, const std::filesystem::path& f
   m.study_sha256 = str(j["study"]["sha256"]);
   m.title = str(j["title"]);
   m.scenarios = whole(j["scenarios"]);
-  for (int o = 0; o < OUTCOME_COUNT; ++o)
-    m.outcomes[o] = whole(j["outcomes"][outcome_name(static_cast<ScenarioOutcome>(o))]);
+  for (int o = 0; o < OUTCOME_COUNT; ++o) {
+    const Json& n = j["outcomes"][outcome_name(static_cast<ScenarioOutcome>(o))];
+    const bool absent = o == static_cast<int>(ScenarioOutcome::not_planted) && n.kind == Json::literal && n.value.empty();
+    m.outcomes[o] = absent ? 0 : whole(n);
+  }
   if (j["inputs"].kind != Json::array) fail();
   for (const Json& i : j["inputs"].items) m.inputs[str(i["file"])] = str(i["sha256"]);
   if (j["filled_days"].kind == Json::number) m.filled_days = whole(j["filled_days"]);

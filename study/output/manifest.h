@@ -19,8 +19,9 @@ namespace study {
 // How a scenario of a study ended, as its summary row and the manifest name
 // it: the end of its season (verda::Outcome, which also has Growing) or an
 // error that kept it from running.
-enum class ScenarioOutcome { matured, stop1, stop2, stop3, stop4, stop5, error };
-constexpr int OUTCOME_COUNT = 7;
+// `not planted`: a planting window without its rain, and if_none = "skip".
+enum class ScenarioOutcome { matured, stop1, stop2, stop3, stop4, stop5, error, not_planted };
+constexpr int OUTCOME_COUNT = 8;
 const char* outcome_name(ScenarioOutcome o);
 
 struct Manifest {

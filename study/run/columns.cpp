@@ -32,6 +32,9 @@ Cell fresh_yield(const V& v) {
   return number(static_cast<double>(v.S->SSODAY[last(v)]) / (1 - w->number));
 }
 
+// The schedule's water of the crop days after the last one with records.
+Cell irrigation_lost(const V& v) { return number(verda::irrigation_after(*v.S, last(v))); }
+
 constexpr const char* KG = "kg dry matter/ha";
 constexpr const char* SALT_UNIT = "58.4 × mS/cm × cm";
 
@@ -55,6 +58,9 @@ const Entry SUMMARY[] = {
      [](const V& v) { return found(v) ? Cell(found(v)->LON) : Cell{}; }},
     {{"ALT", "m", "the station's altitude", Kind::real, Source::station},
      [](const V& v) { return found(v) ? Cell(found(v)->ALT) : Cell{}; }},
+    {{"PLANTDAY", "day of the year", "the day the planting window chose", Kind::optional_integer,
+      Source::plant},
+     [](const V& v) { return whole(v.S->PLANTDAY); }},
     {{"crop", "", "the crop record's name", Kind::text, Source::scenario},
      [](const V& v) { return text(v.crop); }},
     {{"soil", "", "the soil record's name (empty in PS1)", Kind::text, Source::scenario},
@@ -102,6 +108,17 @@ const Entry SUMMARY[] = {
      [](const V& v) { return number(v.totals->PREC); }},
     {{"IRR", "cm", "net irrigation", Kind::real, Source::ps2},
      [](const V& v) { return number(v.totals->IRR); }},
+    {{"NIRR", "–", "irrigation applications, scheduled and by the rule",
+      Kind::optional_integer, Source::rule},
+     [](const V& v) { return whole(v.S->NIRR); }},
+    {{"IRRrefill", "cm", "the rule's net applications, before the leaching fraction",
+      Kind::real, Source::rule},
+     [](const V& v) -> Cell { return v.S->IRRrefill; }},
+    {{"LF", "–", "the rule's leaching fraction", Kind::real, Source::rule},
+     [](const V& v) { return v.S->RULED ? Cell(v.S->RULE.LF) : Cell{}; }},
+    {{"IRRlost", "cm", "scheduled irrigation of crop days after the season ended",
+      Kind::real, Source::rule},
+     irrigation_lost},
     {{"EVSA", "cm", "soil evaporation", Kind::real, Source::ps2},
      [](const V& v) { return number(v.totals->EVSA); }},
     {{"TRA", "cm", "transpiration", Kind::real, Source::ps2},
@@ -190,6 +207,8 @@ const Entry DAILY[] = {
      [](const V& v) -> Cell { return v.S->PERCOL; }},
     {{"CAPRISE", "cm/d", "capillary rise from the water table (>= 0)", Kind::real, Source::ps2},
      [](const V& v) -> Cell { return v.S->CAPRISE; }},
+    {{"RULEIRR", "cm/d", "the part of IRR the irrigation rule applied", Kind::real, Source::rule},
+     [](const V& v) -> Cell { return v.S->RULEIRR[d(v)]; }},
     {{"ECsw", "mS/cm", "EC of the soil solution", Kind::real, Source::ps2},
      [](const V& v) -> Cell { return v.S->ECsw; }},
     {{"ECe", "mS/cm", "EC of the saturation extract", Kind::real, Source::ps2},
@@ -199,8 +218,9 @@ const Entry DAILY[] = {
 // The cell of a column: none where the row lacks the column's values.
 inline Cell cell(const Entry& e, const V& v) {
   const Source s = e.column.source;
-  if ((s == Source::season || s == Source::ps2) && !v.S) return {};
-  if (s == Source::ps2 && v.S->PS != verda::Production::PS2) return {};
+  if ((s == Source::season || s == Source::ps2 || s == Source::rule || s == Source::plant) && !v.S)
+    return {};
+  if ((s == Source::ps2 || s == Source::rule) && v.S->PS != verda::Production::PS2) return {};
   return e.get(v);
 }
 
@@ -218,6 +238,10 @@ bool own_column(Key k) {
 }
 
 bool is_number(Key k) { return info(k).type == Type::number || info(k).type == Type::whole; }
+// A varied value: a number, or a varied entry of a table that is one.
+bool is_number(Key k, const Value& v) {
+  return info(k).type == Type::table ? v.type == Type::number : is_number(k);
+}
 
 // The short label of a varied schedule: its place in the [vary] list, its
 // applications and their sum ("#2: 8 applications, 48 cm"), a text to group
@@ -250,11 +274,14 @@ void each_summary_column(const Study& study, Entries entry, Varied varied, Label
   const std::vector<Key> keys = study.varied_keys();
   for (const Entry& e : SUMMARY) {
     if (e.column.source == Source::station && !study.region()) continue;
+    if (e.column.source == Source::rule && !study.gives(Key::irrigate)) continue;
+    if (e.column.source == Source::plant && !study.gives(Key::plant)) continue;
     entry(e);
     if (std::string_view(e.column.name) != "name") continue;
     if (study.tables() >= 2) label(TABLE_NAME, std::optional<std::size_t>{});
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (own_column(keys[i])) continue;
+      // (A window's PLANTDAY has its column too.)
+      if (own_column(keys[i]) || (keys[i] == Key::PLANTDAY && study.gives(Key::plant))) continue;
       varied(keys[i], i);
       if (keys[i] == Key::irrigation) label(SCHEDULE_LABEL, std::optional<std::size_t>{i});
     }
@@ -282,9 +309,13 @@ std::vector<Column> summary_columns(const Study& study) {
   std::vector<Column> columns;
   each_summary_column(
       study, [&](const Entry& e) { columns.push_back(e.column); },
-      [&](Key k, std::size_t) {
-        columns.push_back({name_of(k), "", "its value in this scenario",
-                           is_number(k) ? Kind::real : Kind::text, Source::scenario});
+      [&](Key k, std::size_t i) {
+        // A varied table entry is a number when its first value is one.
+        const bool numeric = info(k).type == Type::table
+                                 ? study.scenario(1).varied[i]->type == Type::number
+                                 : is_number(k);
+        columns.push_back({study.varied_name(i).c_str(), "", "its value in this scenario",
+                           numeric ? Kind::real : Kind::text, Source::scenario});
       },
       [&](const Column& c, std::optional<std::size_t>) { columns.push_back(c); });
   return columns;
@@ -296,7 +327,7 @@ Row summary_row(const Study& study, const RowValues& v) {
       study, [&](const Entry& e) { row.push_back(cell(e, v)); },
       [&](Key k, std::size_t i) {
         const Value& value = *v.scenario->varied[i];
-        row.push_back(is_number(k) ? Cell(static_cast<float>(value.number)) : Cell(plain(value)));
+        row.push_back(is_number(k, value) ? Cell(static_cast<float>(value.number)) : Cell(plain(value)));
       },
       [&](const Column&, std::optional<std::size_t> i) {
         const Scenario& sc = *v.scenario;
@@ -306,8 +337,17 @@ Row summary_row(const Study& study, const RowValues& v) {
   return row;
 }
 
+std::vector<Column> daily_columns(const Study& study) {
+  std::vector<Column> columns;
+  for (const Entry& e : DAILY)
+    if (e.column.source != Source::rule || study.gives(Key::irrigate)) columns.push_back(e.column);
+  return columns;
+}
+
 void daily_row(std::span<Cell> row, const RowValues& v) {
-  for (std::size_t i = 0; i < std::size(DAILY); ++i) row[i] = cell(DAILY[i], v);
+  std::size_t i = 0;
+  for (const Entry& e : DAILY)
+    if (e.column.source != Source::rule || v.ruled) row[i++] = cell(e, v);
 }
 
 }  // namespace study

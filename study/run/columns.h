@@ -32,12 +32,16 @@ struct RowValues {
   // daily row; none when the season could not run.
   const verda::State* S = nullptr;
   const verda::SeasonTotals* totals = nullptr;  // for the summary row
+  bool ruled = false;  // the study has an irrigation rule: its columns are in the rows
 };
 
 // The table's columns of summary.csv (without the varied keys) and of
-// daily.csv.
+// daily.csv, all of them.
 std::span<const Column> summary_table();
 std::span<const Column> daily_columns();
+// The columns of a study's daily.csv: the table's, those of the irrigation
+// rule only in a study with one (Source::rule).
+std::vector<Column> daily_columns(const Study& study);
 
 // The label columns some studies' summary.csv has after `name`: the
 // [[scenario]] table's name and the varied schedule's label.
@@ -51,7 +55,8 @@ std::vector<Column> summary_columns(const Study& study);
 // The summary row of a scenario, in the order of summary_columns().
 Row summary_row(const Study& study, const RowValues& v);
 
-// The daily row of the day v.S into `row`, of daily_columns().size() cells.
+// The daily row of the day v.S into `row`, of daily_columns(study).size()
+// cells (v.ruled tells which).
 void daily_row(std::span<Cell> row, const RowValues& v);
 
 }  // namespace study

@@ -117,7 +117,7 @@ RunResult run_study(const Study& study, const RunOptions& options,
   std::optional<OutFile> daily;
   if (options.daily) {
     daily.emplace(out.staged(OutputFolder::DAILY));
-    daily->write(csv_header(daily_columns()));
+    daily->write(csv_header(daily_columns(study)));
   }
   if (options.reports) fs::create_directory(out.staged(OutputFolder::REPORTS));
 
@@ -197,8 +197,13 @@ bool list_study(const Study& study, const RunOptions& options, std::ostream& out
   // A regional study's scenarios have their station in place of a site.
   const Region* region = study.region();
   std::string line = region ? "scenario,name,station" : "scenario,name";
+  // The columns of the tables (the irrigation rule, the crop's values) only
+  // in a study that gives them.
+  const auto listed = [&](Key k) {
+    return k != Key::ECw && (info(k).type != Type::table || study.gives(k));
+  };
   for (int k = 1; k < KEY_COUNT; ++k)
-    if (static_cast<Key>(k) != Key::ECw) line += std::string(",") + name_of(static_cast<Key>(k));
+    if (listed(static_cast<Key>(k))) line += std::string(",") + name_of(static_cast<Key>(k));
   out << line << '\n';
   const Selection selection = select(study, options);
   // A failed write (a full disk) ends the list; the caller reports it.
@@ -208,7 +213,7 @@ bool list_study(const Study& study, const RunOptions& options, std::ostream& out
     append_field(line, s.name);
     if (region) line += "," + number_text(region->station(*s.station).RNO);
     for (int k = 1; k < KEY_COUNT; ++k) {
-      if (static_cast<Key>(k) == Key::ECw) continue;
+      if (!listed(static_cast<Key>(k))) continue;
       line += ',';
       if (const Value* v = s.value(static_cast<Key>(k))) append_field(line, plain(*v));
     }

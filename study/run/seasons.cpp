@@ -13,12 +13,15 @@
 // year and YEAR are empty.
 #include "study/run/seasons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "console/text.h"
 #include "simulator/io/readers.h"
 #include "simulator/model/answers.h"
+#include "simulator/model/irrigation_rule.h"
+#include "simulator/model/state_fields.h"
 #include "simulator/report/screens.h"
 #include "study/inputs/files.h"
 #include "study/inputs/numbers.h"
@@ -46,6 +49,170 @@ namespace {
 
 const verda::SoilParameters NO_SOIL{};
 
+// The planting window of the table `plant`: window = [FIRST, LAST] within
+// the year, rain (cm, default 0), days (default 1), if_none "last" or "skip".
+verda::PlantingWindow window_of(const Study& study, const Scenario& s, const Value& t, float NDAYS) {
+  const auto fail = [&](const Field* f, const std::string& what) {
+    throw ScenarioError(study.file(), f ? f->at : t.at, study.where(s), what, Key::plant, s.id);
+  };
+  for (const Field& f : t.table)
+    if (f.name != "window" && f.name != "rain" && f.name != "days" && f.name != "if_none")
+      fail(&f, "plant has no entry \"" + f.name + "\" (it has window, rain, days, if_none)");
+  verda::PlantingWindow w;
+  const Field* window = t.field("window");
+  if (!window || !window->is_list || window->list.size() != 2)
+    fail(window, "plant.window must be [FIRST, LAST], days of the year");
+  const double first = window->list[0], last = window->list[1];
+  if (!(first >= 1 && first <= last && last <= NDAYS && first == std::floor(first) &&
+        last == std::floor(last)))
+    fail(window, "plant.window must be whole days with 1 <= FIRST <= LAST <= " + number_text(NDAYS));
+  w.FIRST = static_cast<float>(first);
+  w.LAST = static_cast<float>(last);
+  if (const Field* rain = t.field("rain")) {
+    if (rain->is_text || rain->is_list || !(rain->number >= 0 && rain->number <= verda::answers::WATER_MAX))
+      fail(rain, "plant.rain must be a number of cm within 0 to 1000");
+    w.RAIN = static_cast<float>(rain->number);
+  }
+  if (const Field* days = t.field("days")) {
+    if (days->is_text || days->is_list || !(days->number >= 1 && days->number <= verda::DAYS - 1) ||
+        days->number != std::floor(days->number))
+      fail(days, "plant.days must be a whole number of days within 1 to 367");
+    w.N = static_cast<float>(days->number);
+  }
+  if (const Field* none = t.field("if_none")) {
+    if (!none->is_text || (none->text != "last" && none->text != "skip"))
+      fail(none, "plant.if_none must be \"last\" or \"skip\"");
+    w.skip = none->text == "skip";
+  }
+  return w;
+}
+
+// The crop record with the numbers of `crop_values` in place of the file's,
+// checked as the crop file's record is.
+std::shared_ptr<const CropParameters> crop_with(const Study& study, const Scenario& s,
+                                                const Value& values, const CropParameters& file) {
+  auto crop = std::make_shared<CropParameters>(file);
+  const auto fail = [&](Position at, const std::string& what) {
+    throw ScenarioError(study.file(), at, study.where(s), what, Key::crop_values, s.id);
+  };
+  for (const Field& f : values.table) {
+    float* member = nullptr;
+#define VERDA_CROP_NUMBER_(q) if (f.name == #q) member = &crop->q;
+#define VERDA_NOT_A_NUMBER_(q)
+    VERDA_CROP_PARAMETERS(VERDA_CROP_NUMBER_, VERDA_NOT_A_NUMBER_, VERDA_NOT_A_NUMBER_)
+#undef VERDA_CROP_NUMBER_
+#undef VERDA_NOT_A_NUMBER_
+    if (!member || f.name == "NDEV")
+      fail(f.at, "crop_values: \"" + f.name + "\" is not a number of the crop record");
+    if (f.is_text) fail(f.at, "crop_values." + f.name + " must be a number, not \"" + f.text + "\"");
+    *member = static_cast<float>(f.number);
+  }
+  if (const std::string fault = verda::crop_fault(*crop); !fault.empty())
+    fail(values.at, "crop_values: " + fault);
+  return crop;
+}
+
+// The irrigation rule of the table `irrigate`, checked entry by entry; a
+// fault throws at the entry (or at the table for a missing one).
+class RuleReader {
+ public:
+  RuleReader(const Study& study, const Scenario& s, const Value& table, float PSIcrit)
+      : study_(study), s_(s), t_(table), PSIcrit_(PSIcrit) {}
+
+  verda::IrrigationRule read() const {
+    for (const Field& f : t_.table)
+      if (std::find(std::begin(NAMES), std::end(NAMES), f.name) == std::end(NAMES))
+        fail(&f, "irrigate has no entry \"" + f.name + "\" (it has when, trigger, fc, amount, "
+                 "refill, ECw, leaching_fraction, leaching, ECe_threshold, min_interval, "
+                 "first_day, last_day, max_count, max_total)");
+    verda::IrrigationRule r;
+    const std::string when = text("when", "");
+    if (when != "depletion" && when != "suction")
+      fail(t_.field("when"), "irrigate.when must be \"depletion\" or \"suction\"");
+    r.when = when == "suction" ? verda::RuleWhen::suction : verda::RuleWhen::depletion;
+    if (r.when == verda::RuleWhen::depletion)
+      r.trigger = number("trigger", std::nullopt, 0, 1);
+    else
+      r.trigger = number("trigger", std::nullopt, verda::answers::PSI_MIN, verda::answers::PSI_MAX);
+    r.fc = number("fc", 100, verda::answers::PSI_MIN, PSIcrit_);
+    if (!(r.fc < PSIcrit_)) fail(t_.field("fc"), "irrigate.fc must be below the crop's PSIcrit");
+    if (const Field* a = t_.field("amount"); a && !a->is_text)
+      r.AMOUNT = number("amount", std::nullopt, 0, verda::answers::WATER_MAX);
+    else if (text("amount", "refill") != "refill")
+      fail(a, "irrigate.amount must be \"refill\" or a number of cm");
+    if (t_.field("amount") && !t_.field("amount")->is_text && !(r.AMOUNT > 0))
+      fail(t_.field("amount"), "irrigate.amount must be above 0 cm");
+    r.refill = number("refill", 1, 0, 2);
+    if (!(r.refill > 0)) fail(t_.field("refill"), "irrigate.refill must be above 0");
+    r.ECw = number("ECw", std::nullopt, 0, verda::answers::EC_MAX);
+    r.LF = leaching_fraction(r.ECw);
+    r.min_interval = number("min_interval", 1, 1, verda::DAYS);
+    r.first_day = number("first_day", 1, 1, verda::DAYS);
+    r.last_day = number("last_day", verda::DAYS, r.first_day, verda::DAYS);
+    r.max_count = number("max_count", 1e9f, 0, 1e9f);
+    r.max_total = number("max_total", 1e9f, 0, 1e9f);
+    return r;
+  }
+
+ private:
+  static constexpr const char* NAMES[] = {
+      "when", "trigger", "fc", "amount", "refill", "ECw", "leaching_fraction", "leaching",
+      "ECe_threshold", "min_interval", "first_day", "last_day", "max_count", "max_total"};
+
+  [[noreturn]] void fail(const Field* f, const std::string& what) const {
+    throw ScenarioError(study_.file(), f ? f->at : t_.at, study_.where(s_), what, Key::irrigate, s_.id);
+  }
+
+  std::string text(const char* name, const char* absent) const {
+    const Field* f = t_.field(name);
+    if (!f) return absent;
+    if (!f->is_text) fail(f, std::string("irrigate.") + name + " must be a text in double quotes");
+    return f->text;
+  }
+
+  // The entry as a float within low to high; `absent` when not given (none:
+  // it must be given).
+  float number(const char* name, std::optional<float> absent, float low, float high) const {
+    const Field* f = t_.field(name);
+    const std::string what = std::string("irrigate.") + name;
+    if (!f && !absent) fail(nullptr, what + " is not given");
+    if (!f) return *absent;
+    if (f->is_text) fail(f, what + " must be a number, not \"" + f->text + "\"");
+    const float v = static_cast<float>(f->number);
+    if (!(v >= low && v <= high))
+      fail(f, what + " must lie within " + number_text(low) + " to " + number_text(high) +
+                  ", not " + number_text(v));
+    return v;
+  }
+
+  // A fraction given, or FAO-29's leaching requirement.
+  float leaching_fraction(float ECw) const {
+    const Field* given = t_.field("leaching_fraction");
+    const Field* rule = t_.field("leaching");
+    const Field* threshold = t_.field("ECe_threshold");
+    if (given && rule) fail(rule, "irrigate takes leaching_fraction or leaching, not both");
+    if (threshold && !rule) fail(threshold, "irrigate.ECe_threshold is used only with leaching = \"requirement\"");
+    if (!rule) {
+      const float LF = number("leaching_fraction", 0, 0, 1);
+      if (!(LF < 1)) fail(given, "irrigate.leaching_fraction must be below 1");
+      return LF;
+    }
+    if (text("leaching", "") != "requirement")
+      fail(rule, "irrigate.leaching must be \"requirement\" (FAO-29's leaching requirement)");
+    const float ECe = number("ECe_threshold", std::nullopt, 0, verda::answers::EC_MAX);
+    if (!(5 * ECe > ECw))
+      fail(threshold, "irrigate.leaching = \"requirement\" needs 5 × irrigate.ECe_threshold (" +
+                          number_text(5 * ECe) + ") above irrigate.ECw (" + number_text(ECw) +
+                          "): no leaching keeps such water's salt below the threshold");
+    return verda::leaching_requirement(ECw, ECe);
+  }
+
+  const Study& study_;
+  const Scenario& s_;
+  const Value& t_;
+  float PSIcrit_;
+};
+
 // Everything checked; the values as the dialogue takes the answers. With a
 // cache that may load (checking) the files are read on first use; with a
 // const one (running) they are only found.
@@ -61,7 +228,9 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
   r.PSOPT = psopt.number == 1 ? "1" : "2";
   r.m.PS = *verda::answers::production(psopt.number);
   const bool ps2 = r.m.PS == verda::Production::PS2;
-  for (Key k : {Key::crop_file, Key::crop, Key::PLANTDAY, Key::SEED, Key::MORT}) need(k);
+  const Value* plant = s.value(Key::plant);
+  for (Key k : {Key::crop_file, Key::crop, Key::SEED, Key::MORT}) need(k);
+  if (!plant) need(Key::PLANTDAY);
   if (ps2)
     for (int k = 0; k < KEY_COUNT; ++k)
       if (info(static_cast<Key>(k)).ps2 && info(static_cast<Key>(k)).required) need(static_cast<Key>(k));
@@ -73,10 +242,16 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
   if (!s.station) r.year = number(Key::year);
   const float NDAYS = r.weather->days();
   r.crop = &inputs.crop(s);
+  if (const Value* values = s.value(Key::crop_values)) {
+    r.own_crop = crop_with(study, s, *values, *r.crop);
+    r.crop = r.own_crop.get();
+  }
   r.soil = ps2 ? &inputs.soil(s) : &NO_SOIL;
 
   verda::Management& m = r.m;
-  m.PLANTDAY = number(Key::PLANTDAY);
+  if (plant) r.window = window_of(study, s, *plant, NDAYS);
+  // A window is checked as its first day.
+  m.PLANTDAY = plant ? r.window->FIRST : number(Key::PLANTDAY);
   m.SEED = number(Key::SEED);
   m.MORT = number(Key::MORT);
   if (ps2) {
@@ -93,8 +268,8 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
     if (const Value* f = s.value(Key::FALLOW)) m.FALLOW = f->boolean;
   }
   // The dialogue takes the planting day as typed, in double precision.
-  const double plantday = need(Key::PLANTDAY).number;
-  if (!verda::answers::planting_day_within(plantday, NDAYS))
+  const double plantday = plant ? m.PLANTDAY : need(Key::PLANTDAY).number;
+  if (!plant && !verda::answers::planting_day_within(plantday, NDAYS))
     fail(Key::PLANTDAY, "PLANTDAY must lie within 1 to " + number_text(NDAYS) + ", not " +
                             shown(need(Key::PLANTDAY)));
   if (auto refusal = verda::answers::refusal(m, NDAYS, *r.soil)) {
@@ -127,6 +302,10 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
         verda::answers::add_application(m, day, amount, ec);
       }
       m.NIRR = static_cast<float>(irrigation->schedule.size());
+    }
+    if (const Value* rule = s.value(Key::irrigate)) {
+      m.RULED = true;
+      m.RULE = RuleReader(study, s, *rule, r.crop->PSIcrit).read();
     }
   }
   return r;
@@ -164,6 +343,22 @@ ScenarioOutcome outcome_of(verda::Outcome o) {
 
 }  // namespace
 
+// A window without its rain that skips: the season never starts.
+ScenarioOutput Seasons::not_planted(RowValues& v, const verda::PlantingWindow& w) const {
+  ScenarioOutput out;
+  const std::string message = "NO DAY FROM " + number_text(w.FIRST) + " TO " + number_text(w.LAST) +
+                              " HAD " + number_text(w.RAIN) + " CM OF RAIN IN " + number_text(w.N) +
+                              " DAYS: NOT PLANTED";
+  out.outcome = ScenarioOutcome::not_planted;
+  out.report = message + "\n";
+  v.S = nullptr;
+  v.totals = nullptr;
+  v.outcome = out.outcome;
+  v.message = message;
+  out.summary = summary_row(study_, v);
+  return out;
+}
+
 ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool report) const {
   const Scenario& s = r.scenario;
   const RegionStation* station = s.station ? &study_.region()->station(*s.station) : nullptr;
@@ -174,6 +369,7 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   v.crop = r.crop->CROPNAME;
   v.soil = r.soil->SOILNAME;
   v.PSOPT = r.PSOPT == "1" ? 1 : 2;
+  v.ruled = study_.gives(Key::irrigate);
   // The site text of the report; the row's is the study's.
   const std::string site = r.weather->site();
   if (station) {
@@ -186,8 +382,13 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   std::string message;
   try {
     const WeatherSource& weather = *r.weather;
-    Row row(daily_columns().size());  // a daily row, made again every day
-    verda::Season season(weather.first(), *r.crop, *r.soil, r.m,
+    Row row(daily_columns(study_).size());  // a daily row, made again every day
+    verda::Management m = r.m;
+    if (r.window) {
+      m.PLANTDAY = verda::planting_day(weather.first(), *r.window);
+      if (m.PLANTDAY == 0) return not_planted(v, *r.window);
+    }
+    verda::Season season(weather.first(), *r.crop, *r.soil, m,
                          [&weather]() -> const WeatherYear& { return weather.next(); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
@@ -204,6 +405,11 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
       out.report = verda::plain_text(verda::end_page(r.PSOPT, site, S, o));
       // The next screen's clear ends the last line of a stop screen.
       if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
+      // (A study with an irrigation rule says what the schedule lost.)
+      const float lost = static_cast<float>(verda::irrigation_after(S, t.days));
+      if (v.ruled && S.PS == verda::Production::PS2 && lost != 0)
+        out.report += "SCHEDULED IRRIGATION AFTER THE LAST DAY, NOT APPLIED: " + number_text(lost) +
+                      " CM\n";
     }
     out.outcome = outcome_of(o);
     v.S = &S;

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "simulator/model/planting.h"
 #include "simulator/model/state.h"
 #include "study/inputs/study_file.h"
 #include "study/output/columns.h"
 #include "study/output/manifest.h"
+#include "study/run/columns.h"
 #include "study/run/input_cache.h"
 
 namespace study {
@@ -36,9 +38,11 @@ struct ResolvedScenario {
   std::string PSOPT;                   // "1" or "2", as the report shows it
   std::optional<float> year;           // none for a station's climatological year
   const WeatherSource* weather = nullptr;
-  const verda::CropParameters* crop = nullptr;
+  const verda::CropParameters* crop = nullptr;  // the file's record, or own_crop
+  std::shared_ptr<const verda::CropParameters> own_crop;  // with the study's crop_values
   const verda::SoilParameters* soil = nullptr;
   verda::Management m;
+  std::optional<verda::PlantingWindow> window;  // plant: m.PLANTDAY is chosen when it runs
 };
 
 class Seasons {
@@ -75,6 +79,7 @@ class Seasons {
   std::map<std::string, std::string> checksums() const;
 
  private:
+  ScenarioOutput not_planted(RowValues& v, const verda::PlantingWindow& w) const;
   const Study& study_;
   std::unique_ptr<InputCache> inputs_;
 };

@@ -124,3 +124,12 @@ CASES = ('title = "Every way a season goes"\n[defaults]\ncrop_file = "CROPS.DAT"
          + _case("no 1989 weather to cross into", "DEBILT", 2, 1, 288, 150, weather_dir="lonely"))
 
 CASE_OUTCOMES = ["matured"] * 6 + ["stop1", "stop2", "stop3", "stop4", "stop5", "error"]
+
+# An irrigation rule beside the schedule, two of its entries varied.
+RULES = """title = "Irrigation by rule"
+""" + DEFAULTS + """irrigate = { when = "depletion", trigger = 0.5, ECw = 2, leaching_fraction = 0.2 }
+
+[vary]
+irrigate.trigger = [0.3, 0.6]
+irrigate.ECw = [1, 8]
+"""

@@ -470,3 +470,26 @@ def test_a_varied_schedule_is_a_factor_named_by_its_label(data_copy, tmp_path):
     # Schedules have no order: points, not lines.
     assert all(l.get_linestyle() == "None" for l in fig.axes[0].get_lines())
     plot.plt.close(fig)
+# ---- A study with an irrigation rule ----------------------------------------------
+
+def test_a_rule_study_draws_its_applications_and_a_chart_per_rule_key(data_copy, tmp_path):
+    from studies import RULES
+    folder = tmp_path / "out"
+    run_cli(write_study(data_copy, "rules.toml", RULES), "--output", str(folder), "--no-reports")
+    summary, _, daily, _, keys = plot.read_output(folder)
+    assert keys == ["irrigate.trigger", "irrigate.ECw"]
+    # The 8 scheduled and the rule's (which the schedule keeps above the 0.6 trigger).
+    assert (summary["NIRR"] >= 8).all() and summary["NIRR"].iloc[0] > 8
+    row = summary.iloc[0]
+    fig = plot.season_chart(row, daily[daily["scenario"] == row["scenario"]])
+    legends = [t.get_text() for ax in fig.axes if ax.get_legend()
+               for t in ax.get_legend().get_texts()]
+    assert "by the rule RULEIRR" in legends
+    plot.plt.close(fig)
+    fig = plot.response_chart(summary, "irrigate.ECw", keys)
+    assert "irrigate.ECw (mS/cm)" in [ax.get_xlabel() for ax in fig.axes]
+    plot.plt.close(fig)
+    p = subprocess.run([PLOT, str(folder)], capture_output=True, text=True, env=python_env(),
+                       timeout=600)
+    assert p.returncode == 0, p.stderr
+    assert (folder / "plots" / "response-irrigate_trigger.png").exists()

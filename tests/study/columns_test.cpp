@@ -204,7 +204,7 @@ TEST(DailyRow, PS1LeavesTheSoilColumnsEmptyAndAClimatologicalYearHasNoYear) {
   scene.S.PS = verda::Production::PS1;
   scene.S.CFWDAY[3] = 1;
   scene.v.year = std::nullopt;
-  Row row(daily_columns().size());
+  Row row(daily_columns(scene.study).size());
   daily_row(row, scene.v);
   // scenario, CROPDAY, YEAR, DAY, RELDEV, LAI, SLEAF, LIVSLEAF, SROOT, SSTEM,
   // SSO, TDM, PSI, THETA, EQRD, ZT, SS, CFWATER, PREC, IRR, EVSA, TRA, TRPOT,
@@ -216,7 +216,7 @@ TEST(DailyRow, PS1LeavesTheSoilColumnsEmptyAndAClimatologicalYearHasNoYear) {
 
 struct DocColumn {
   std::string name, unit;
-  bool ps2 = false, regional = false;
+  bool ps2 = false, regional = false, rule = false, plant = false;
   bool label = false;  // a label column of some studies, outside the table
 };
 
@@ -278,6 +278,8 @@ std::vector<DocColumn> documented(const std::string& heading) {
       c.regional = cells[1].rfind("only in a regional study", 0) == 0;
       c.label = cells[1].rfind("only in a study of two or more", 0) == 0 ||
                 cells[1].rfind("only when `irrigation` is varied", 0) == 0;
+      c.rule = cells[1].rfind("only in a study with an irrigation rule", 0) == 0;
+      c.plant = cells[1].rfind("only in a study with a planting window", 0) == 0;
       columns.push_back(c);
     }
   }
@@ -295,6 +297,8 @@ void expect_documented(const std::string& heading, std::span<const Column> table
     EXPECT_EQ(doc[i].unit, c.unit) << heading << " " << c.name;
     EXPECT_EQ(doc[i].ps2, c.source == Source::ps2) << heading << " " << c.name;
     EXPECT_EQ(doc[i].regional, c.source == Source::station) << heading << " " << c.name;
+    EXPECT_EQ(doc[i].rule, c.source == Source::rule) << heading << " " << c.name;
+    EXPECT_EQ(doc[i].plant, c.source == Source::plant) << heading << " " << c.name;
   }
 }
 
