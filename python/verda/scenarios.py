@@ -93,6 +93,12 @@ class Scenario:
 
     def __init__(self, **values):
         self.study = _values_study(values)
+        # A weather of many years (a series, generated years) makes as many
+        # seasons: a Scenario is one of them.
+        if len(self.study) != 1:
+            raise _scenario_error(f"the values give {len(self.study)} seasons, a Scenario is one "
+                                  "(give the weather one year: years = [Y, Y], or years = 1)",
+                                  "weather")
         self._id = 1
 
     @classmethod
@@ -229,4 +235,7 @@ def _toml_value(key, value):
         return json.dumps(value).replace("\x7f", "\\u007f")
     if isinstance(value, (list, tuple, np.ndarray)):
         return "[" + ", ".join(_toml_value(key, v) for v in value) + "]"
+    if isinstance(value, dict):   # a table: irrigate, plant, crop_values, weather
+        return "{" + ", ".join(f"{_toml_key(str(k))} = {_toml_value(f'{key}.{k}', v)}"
+                               for k, v in value.items()) + "}"
     raise _scenario_error(f"{key}: a {type(value).__name__} is not a value of a study file", key)

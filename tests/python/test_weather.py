@@ -94,3 +94,28 @@ def test_verda_plot_draws_the_years(tmp_path):
     assert os.path.exists(tmp_path / "out" / "plots" / "years.svg")
     with open(index) as f:
         assert "over 6 weather years" in f.read()
+
+
+def test_a_scenario_from_values_takes_one_year_of_a_series_or_of_generated_weather(tmp_path,
+                                                                                    monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    write_series(tmp_path, [1989, 1990, 1991])
+    values = dict(crop_file=f"{DATA}/CROPS.DAT", crop="MAIZE, GRAIN (MID-SEASON)", PSOPT=1,
+                  PLANTDAY=100, SEED=25, MORT=0.05)
+    series = tmp_path / "series.toml"
+    series.write_text("[defaults]\n" + KEYS + '[defaults.weather]\nseries = "seville.csv"\nyears = [1990, 1991]\n')
+    study_summary, _ = verda.run_study(verda.load_study(str(series)))
+    one = verda.run(verda.Scenario(**values, weather={"series": "seville.csv", "years": [1991, 1991]}))
+    assert one.summary["SSO"] == study_summary["SSO"].iloc[1]
+    generate = {"years": 1, "seed": 2, "wet_days": [8, 7, 9, 8, 6, 3, 1, 1, 3, 6, 7, 8]}
+    gen_study = tmp_path / "generated.toml"
+    gen_study.write_text("[defaults]\n" + KEYS + f'[defaults.weather]\nclimba = "{DATA}/climba"\n'
+                         "stations = [2]\ngenerate = { years = 1, seed = 2, "
+                         "wet_days = [8, 7, 9, 8, 6, 3, 1, 1, 3, 6, 7, 8] }\n")
+    gen_summary, _ = verda.run_study(verda.load_study(str(gen_study)))
+    gen = verda.run(verda.Scenario(**values, weather={"climba": f"{DATA}/climba", "stations": [2],
+                                                      "generate": generate}))
+    assert gen.summary["SSO"] == gen_summary["SSO"].iloc[0]
+    # Many years are many seasons: not one Scenario.
+    with pytest.raises(verda.ScenarioError, match="the values give 3 seasons, a Scenario is one"):
+        verda.Scenario(**values, weather={"series": "seville.csv"})
