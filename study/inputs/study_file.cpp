@@ -82,7 +82,17 @@ const char* expected_word(Type t) {
 
 class Reader {
  public:
-  explicit Reader(const fs::path& file) : file_(file) {}
+  // `first_line`: the line of the file the text read starts on (a
+  // [[scenario]] table is read on its own).
+  explicit Reader(const fs::path& file, int first_line = 1) : file_(file), offset_(first_line - 1) {}
+
+  // The position of a node or key in the file.
+  template <class Node>
+  Position pos(const Node& n) const {
+    Position p = position_of(n);
+    if (p.line > 0) p.line += offset_;
+    return p;
+  }
 
   [[noreturn]] void fail(Position at, const std::string& what) const {
     throw StudyError(file_, at, what);
@@ -104,20 +114,20 @@ class Reader {
   double number(const toml::node& n, const std::string& what) const {
     if (auto i = n.as_integer()) return static_cast<double>(i->get());
     if (auto f = n.as_floating_point()) {
-      if (!std::isfinite(f->get())) fail(position_of(n), what + " must be a finite number");
+      if (!std::isfinite(f->get())) fail(pos(n), what + " must be a finite number");
       return f->get();
     }
-    fail(position_of(n), what + " must be a number, not " + type_word(n));
+    fail(pos(n), what + " must be a number, not " + type_word(n));
   }
 
   Schedule schedule(const toml::node& n, const std::string& what) const {
     const toml::array* list = n.as_array();
-    if (!list) fail(position_of(n), what + " must be " + expected_word(Type::schedule));
+    if (!list) fail(pos(n), what + " must be " + expected_word(Type::schedule));
     Schedule s;
     for (const toml::node& a : *list) {
       const toml::array* items = a.as_array();
       if (!items || items->size() != 3)
-        fail(position_of(a), what + ": an application is [crop day, net amount cm, ECw mS/cm]");
+        fail(pos(a), what + ": an application is [crop day, net amount cm, ECw mS/cm]");
       s.push_back({number((*items)[0], what + " crop day"), number((*items)[1], what + " amount"),
                    number((*items)[2], what + " ECw")});
     }
@@ -128,7 +138,7 @@ class Reader {
   Field field(const std::string& name, const toml::node& n, const std::string& what) const {
     Field f;
     f.name = name;
-    f.at = position_of(n);
+    f.at = pos(n);
     if (n.is_string()) {
       f.is_text = true;
       f.text = n.as_string()->get();
@@ -145,7 +155,7 @@ class Reader {
 
   std::vector<Field> table(const toml::node& n, const std::string& what) const {
     const toml::table* t = n.as_table();
-    if (!t) fail(position_of(n), what + " must be " + expected_word(Type::table) + ", not " + type_word(n));
+    if (!t) fail(pos(n), what + " must be " + expected_word(Type::table) + ", not " + type_word(n));
     std::vector<Field> fields;
     for (auto [k, v] : in_file_order(*t)) fields.push_back(field(std::string(k->str()), *v, what));
     return fields;
@@ -155,7 +165,7 @@ class Reader {
     const KeyInfo& k = info(key);
     const std::string what = k.name;
     Value v;
-    v.at = position_of(n);
+    v.at = pos(n);
     auto wrong = [&] {
       fail(v.at, what + " must be " + expected_word(k.type) + ", not " + type_word(n));
     };
@@ -210,9 +220,9 @@ class Reader {
   // STATFIND would select or the record numbers METDAILY would be given.
   WeatherTable weather_table(const toml::key& key, const toml::node& n) const {
     const toml::table* t = n.as_table();
-    if (!t) fail(position_of(n), "weather must be a table: [defaults.weather]");
+    if (!t) fail(pos(n), "weather must be a table: [defaults.weather]");
     WeatherTable w;
-    w.at = position_of(key);
+    w.at = pos(key);
     if (t->contains("series")) {
       w.series = series_table(*t);
       w.series->at = w.at;
@@ -222,21 +232,21 @@ class Reader {
     for (auto [k, v] : in_file_order(*t)) {
       const std::string_view name = k->str();
       if (name == "climba") {
-        if (!v->is_string()) fail(position_of(*v), "climba must be a folder name in double quotes");
+        if (!v->is_string()) fail(pos(*v), "climba must be a folder name in double quotes");
         w.climba = v->as_string()->get();
-        w.climba_at = position_of(*v);
+        w.climba_at = pos(*v);
         climba = true;
       } else if (name == "box") {
         w.box = box_of(*v);
-        w.box_at = position_of(*v);
+        w.box_at = pos(*v);
         box = true;
       } else if (name == "stations") {
         w.stations = stations_of(*v);
-        w.stations_at = position_of(*v);
+        w.stations_at = pos(*v);
       } else if (name == "generate") {
         w.generate = generate_of(*v);
       } else {
-        fail(position_of(*k), "unknown key \"" + std::string(name) +
+        fail(pos(*k), "unknown key \"" + std::string(name) +
                                   "\" in [defaults.weather] (it has climba, box or stations, and generate; or series)");
       }
     }
@@ -253,13 +263,13 @@ class Reader {
   // wet_days_file = "file.csv", a station's record number and its twelve).
   WeatherTable::Generate generate_of(const toml::node& n) const {
     const toml::table* t = n.as_table();
-    if (!t) fail(position_of(n), "generate must be a table: { years = N, seed = S, wet_days = [...] }");
+    if (!t) fail(pos(n), "generate must be a table: { years = N, seed = S, wet_days = [...] }");
     WeatherTable::Generate g;
-    g.at = position_of(n);
+    g.at = pos(n);
     bool years = false;
     for (auto [k, v] : in_file_order(*t)) {
       const std::string_view name = k->str();
-      const Position at = position_of(*v);
+      const Position at = pos(*v);
       if (name == "years") {
         const double d = number(*v, "years");
         if (!(d >= 1 && d <= 100000 && d == std::floor(d))) fail(at, "years must be a whole number within 1 to 100000");
@@ -281,7 +291,7 @@ class Reader {
         g.wet_days_file = v->as_string()->get();
         g.wet_days_at = at;
       } else {
-        fail(position_of(*k), "unknown key \"" + std::string(name) +
+        fail(pos(*k), "unknown key \"" + std::string(name) +
                                   "\" in generate (it has years, seed, and wet_days or wet_days_file)");
       }
     }
@@ -299,7 +309,7 @@ class Reader {
     SeriesTable s;
     for (auto [k, v] : in_file_order(t)) {
       const std::string_view name = k->str();
-      const Position at = position_of(*v);
+      const Position at = pos(*v);
       auto whole = [&](const char* what, double low, double high) {
         const double d = number(*v, what);
         if (!(d >= low && d <= high && d == std::floor(d)))
@@ -332,7 +342,7 @@ class Reader {
         s.years = std::make_pair(static_cast<int>(a), static_cast<int>(b));
         s.years_at = at;
       } else {
-        fail(position_of(*k), "unknown key \"" + std::string(name) +
+        fail(pos(*k), "unknown key \"" + std::string(name) +
                                   "\" in [defaults.weather] with series (it has series, name, LAT, LON, "
                                   "ALT, years and fill_gaps)");
       }
@@ -346,14 +356,14 @@ class Reader {
   statfind::Box box_of(const toml::node& n) const {
     const toml::array* list = n.as_array();
     if (!list || list->size() != 4)
-      fail(position_of(n), "box must be [LATMIN, LATMAX, LONMIN, LONMAX] in degrees");
+      fail(pos(n), "box must be [LATMIN, LATMAX, LONMIN, LONMAX] in degrees");
     float v[4];
     for (std::size_t i = 0; i < 4; ++i) v[i] = static_cast<float>(number((*list)[i], "box"));
     const statfind::Box b{v[0], v[1], v[2], v[3]};
     if (b.LATMIN > b.LATMAX)
-      fail(position_of(n), "box: LATMIN " + number_text(b.LATMIN) + " exceeds LATMAX " + number_text(b.LATMAX));
+      fail(pos(n), "box: LATMIN " + number_text(b.LATMIN) + " exceeds LATMAX " + number_text(b.LATMAX));
     if (b.LONMIN > b.LONMAX)
-      fail(position_of(n), "box: LONMIN " + number_text(b.LONMIN) + " exceeds LONMAX " +
+      fail(pos(n), "box: LONMIN " + number_text(b.LONMIN) + " exceeds LONMAX " +
                                number_text(b.LONMAX) + " (a box cannot cross the 180th meridian)");
     return b;
   }
@@ -364,20 +374,20 @@ class Reader {
   std::vector<float> stations_of(const toml::node& n) const {
     constexpr double MAX_RNO = 1 << 24;
     const toml::array* list = n.as_array();
-    if (!list) fail(position_of(n), "stations must be a list of record numbers");
-    if (list->empty()) fail(position_of(n), "stations is an empty list");
+    if (!list) fail(pos(n), "stations must be a list of record numbers");
+    if (list->empty()) fail(pos(n), "stations is an empty list");
     std::vector<float> numbers;
     for (const toml::node& e : *list) {
       const double d = number(e, "a station's record number");
       if (!(d >= 1 && d <= MAX_RNO && d == std::floor(d))) {
         char text[32];
         std::snprintf(text, sizeof text, "%.9g", d);
-        fail(position_of(e), "a station's record number must be a whole number within 1 to "
+        fail(pos(e), "a station's record number must be a whole number within 1 to "
                              "16777216, not " + std::string(text));
       }
       const float RNO = static_cast<float>(d);
       if (std::find(numbers.begin(), numbers.end(), RNO) != numbers.end())
-        fail(position_of(e), "station " + number_text(RNO) + " is listed twice");
+        fail(pos(e), "station " + number_text(RNO) + " is listed twice");
       numbers.push_back(RNO);
     }
     return numbers;
@@ -388,7 +398,7 @@ class Reader {
     std::string what = "unknown key \"" + std::string(k.str()) + "\"" + where;
     if (auto near = near_key(k.str(), excluded))
       what += " (did you mean " + std::string(name_of(*near)) + "?)";
-    fail(position_of(k), what);
+    fail(pos(k), what);
   }
 
   // The keys of [defaults] or of one [[scenario]]: every scenario key but ECw.
@@ -399,14 +409,14 @@ class Reader {
     for (auto [k, n] : in_file_order(t)) {
       if (k->str() == "weather") {
         if (!weather)
-          fail(position_of(*k), "weather" + where + ": a region is given once, in [defaults.weather], "
+          fail(pos(*k), "weather" + where + ": a region is given once, in [defaults.weather], "
                                 "for every scenario");
         *weather = weather_table(*k, *n);
         continue;
       }
       const std::optional<Key> key = find_key(k->str());
       if (key == Key::ECw)
-        fail(position_of(*k), "ECw cannot be given" + where + ": it is varied under [vary], where "
+        fail(pos(*k), "ECw cannot be given" + where + ": it is varied under [vary], where "
                               "it sets the EC of every application of irrigation");
       if (!key) unknown(*k, where, Key::ECw);
       at(values, *key) = value(*key, *n);
@@ -416,6 +426,7 @@ class Reader {
 
  private:
   const fs::path& file_;
+  int offset_;
 };
 
 }  // namespace
@@ -558,56 +569,45 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
   for (auto [k, n] : Reader::in_file_order(root)) {
     const std::string_view key = k->str();
     if (key == "title") {
-      if (!n->is_string()) r.fail(position_of(*n), "title must be a text in double quotes");
+      if (!n->is_string()) r.fail(r.pos(*n), "title must be a text in double quotes");
       s.title_ = n->as_string()->get();
     } else if (key == "output") {
-      if (!n->is_string()) r.fail(position_of(*n), "output must be a folder name in double quotes");
+      if (!n->is_string()) r.fail(r.pos(*n), "output must be a folder name in double quotes");
       s.output_ = r.value(Key::name, *n);  // a text value with its position
       if (const std::string fault = folder_name_fault(s.output_->text); !fault.empty())
         r.fail(s.output_->at, "output " + fault);
     } else if (key == "defaults") {
-      if (!(defaults = n->as_table())) r.fail(position_of(*n), "defaults must be a table: [defaults]");
+      if (!(defaults = n->as_table())) r.fail(r.pos(*n), "defaults must be a table: [defaults]");
     } else if (key == "scenario") {
       scenarios = n->as_array();
       if (!scenarios || !scenarios->is_array_of_tables())
-        r.fail(position_of(*n), "scenario must be tables: [[scenario]]");
+        r.fail(r.pos(*n), "scenario must be tables: [[scenario]]");
     } else if (key == "vary") {
-      if (!(vary = n->as_table())) r.fail(position_of(*n), "vary must be a table: [vary]");
+      if (!(vary = n->as_table())) r.fail(r.pos(*n), "vary must be a table: [vary]");
     } else {
       const std::string where = " (a study has title, output, [defaults], [[scenario]] and [vary])";
-      r.fail(position_of(*k), "unknown key \"" + std::string(key) + "\"" + where);
+      r.fail(r.pos(*k), "unknown key \"" + std::string(key) + "\"" + where);
     }
   }
   std::optional<WeatherTable> weather;
   if (defaults) s.defaults_ = r.values(*defaults, " in [defaults]", &weather);
   if (scenarios)
     for (const toml::node& t : *scenarios)
-      s.scenarios_.push_back({r.values(*t.as_table(), " in [[scenario]]"), position_of(t)});
-  if (scenarios && !chunks.empty()) r.fail(position_of(*scenarios), "scenario is given twice");
+      s.scenarios_.push_back({r.values(*t.as_table(), " in [[scenario]]"), r.pos(t)});
+  if (scenarios && !chunks.empty()) r.fail(r.pos(*scenarios), "scenario is given twice");
   for (const Chunk& c : chunks) {
     // Read on its own, its positions counted from its first line.
-    try {
-      const toml::table t = parsed(c.text, 1);
-      const toml::array* tables = t["scenario"].as_array();
-      Entry e{r.values(*tables->get(0)->as_table(), " in [[scenario]]"), position_of(*tables->get(0))};
-      e.at.line += c.line - 1;
-      for (std::optional<Value>& v : e.values) {
-        if (v && v->at.line > 0) v->at.line += c.line - 1;
-        if (v)
-          for (Field& f : v->table)
-            if (f.at.line > 0) f.at.line += c.line - 1;
-      }
-      s.scenarios_.push_back(std::move(e));
-    } catch (const StudyError& e) {
-      throw moved(e, c.line);
-    }
+    const Reader rc(file, c.line);
+    const toml::table t = parsed(c.text, c.line);
+    const toml::node& table = *t["scenario"].as_array()->get(0);
+    s.scenarios_.push_back({rc.values(*table.as_table(), " in [[scenario]]"), rc.pos(table)});
   }
-  if (s.scenarios_.empty()) s.scenarios_.push_back({{}, defaults ? position_of(*defaults) : Position{}});
+  if (s.scenarios_.empty()) s.scenarios_.push_back({{}, defaults ? r.pos(*defaults) : Position{}});
   if (vary) {
     for (auto [k, n] : Reader::in_file_order(*vary)) {
       const std::optional<Key> key = find_key(k->str());
       if (key == Key::name)
-        r.fail(position_of(*k), "name cannot be varied: each [[scenario]] has its name, to which "
+        r.fail(r.pos(*k), "name cannot be varied: each [[scenario]] has its name, to which "
                                 "the varied values are added");
       if (!key) r.unknown(*k, " in [vary]", Key::name);
       if (info(*key).type == Type::table && n->is_table()) {
@@ -616,7 +616,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
           const std::string label = std::string(k->str()) + "." + std::string(fk->str());
           const toml::array* list = fn->as_array();
           if (!list || list->empty())
-            r.fail(position_of(*fn), label + " under [vary] must be a list of values");
+            r.fail(r.pos(*fn), label + " under [vary] must be a list of values");
           Axis axis{*key, {}, std::string(fk->str()), label};
           for (const toml::node& v : *list) {
             Value value;
@@ -636,8 +636,8 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
         continue;
       }
       const toml::array* list = n->as_array();
-      if (!list) r.fail(position_of(*n), std::string(k->str()) + " under [vary] must be a list of values");
-      if (list->empty()) r.fail(position_of(*n), std::string(k->str()) + " under [vary] is an empty list");
+      if (!list) r.fail(r.pos(*n), std::string(k->str()) + " under [vary] must be a list of values");
+      if (list->empty()) r.fail(r.pos(*n), std::string(k->str()) + " under [vary] is an empty list");
       Axis axis{*key, {}, {}, std::string(k->str())};
       for (const toml::node& v : *list) axis.values.push_back(r.value(*key, v));
       s.vary_.push_back(std::move(axis));
@@ -646,7 +646,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
   // The count is checked before it is formed in whole numbers.
   long double count = static_cast<long double>(s.scenarios_.size());
   for (const Axis& a : s.vary_) count *= static_cast<long double>(a.values.size());
-  if (count > MAX_SCENARIOS) r.fail(vary ? position_of(*vary) : Position{}, too_many(count));
+  if (count > MAX_SCENARIOS) r.fail(vary ? r.pos(*vary) : Position{}, too_many(count));
   for (const Axis& a : s.vary_) s.combinations_ *= static_cast<std::int64_t>(a.values.size());
   s.note_given();
   if (weather) {

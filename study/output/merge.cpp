@@ -111,7 +111,7 @@ void check_files(const fs::path& folder, const Manifest& m) {
       for (const fs::directory_entry& e : fs::directory_iterator(p)) {
         regular(e.path());
         const std::string f = e.path().filename().string();
-        if (f.size() < 5 || f.find_first_not_of("0123456789") != f.size() - 4 || e.path().extension() != ".txt")
+        if (!report_file_name(f))
           refuse(where + "reports/" + f + " is not the report of a scenario");
       }
     } else {

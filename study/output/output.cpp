@@ -67,12 +67,6 @@ fs::path beside(const fs::path& folder, const std::string& suffix) {
   return folder.parent_path() / ("." + folder.filename().string() + ".verda-study" + suffix);
 }
 
-// A report of a scenario: "<id>.txt".
-bool report_name(const std::string& n) {
-  return n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0 &&
-         n.find_first_not_of("0123456789") == n.size() - 4;
-}
-
 // The entries of an earlier output folder that its manifest does not name.
 std::vector<std::string> strangers(const fs::path& folder, const std::string& study_copy) {
   std::vector<std::string> out;
@@ -80,7 +74,7 @@ std::vector<std::string> strangers(const fs::path& folder, const std::string& st
     const std::string n = e.path().filename().string();
     if (n == OutputFolder::REPORTS && e.is_directory() && !e.is_symlink()) {
       for (const fs::directory_entry& r : fs::directory_iterator(e.path()))
-        if (!r.is_regular_file() || r.is_symlink() || !report_name(r.path().filename().string()))
+        if (!r.is_regular_file() || r.is_symlink() || !report_file_name(r.path().filename().string()))
           out.push_back(n + "/" + r.path().filename().string());
       continue;
     }
@@ -92,6 +86,11 @@ std::vector<std::string> strangers(const fs::path& folder, const std::string& st
 }
 
 }  // namespace
+
+bool report_file_name(const std::string& n) {
+  return n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0 &&
+         n.find_first_not_of("0123456789") == n.size() - 4;
+}
 
 void OutputFolder::check(const fs::path& folder) {
   std::error_code ec;

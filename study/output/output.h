@@ -34,6 +34,9 @@ class OutFile {
   std::filesystem::path name_;
 };
 
+// Whether a file name is a scenario's report's: "<id>.txt".
+bool report_file_name(const std::string& name);
+
 // A small file written at once; throws std::runtime_error on a fault.
 void write_file(const std::filesystem::path& file, std::string_view bytes);
 

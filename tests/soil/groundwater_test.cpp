@@ -44,11 +44,6 @@ std::string describe(const Plot& p) {
                   : "no irrigation");
 }
 
-// The moisture the balance starts a day from at suction psi.
-float start_moisture(const State& S, float psi) {
-  return psi <= 5 ? S.SM0 - 0.01f : soil::theta(S, psi);
-}
-
 // The end-of-day values a day needs of the day before.
 struct Before {
   float psi, theta, zt, eqrd, ss, salt;
@@ -80,10 +75,10 @@ std::vector<std::string> faults(const Plot& p) {
   bool dry_before = false;
   season.run([&](const State& S, Outcome day) {
     const int k = ix(S.CROPDAY);
-    if (k == 1) b = {S.PSIint, start_moisture(S, S.PSIint), S.ZTint, S.ROOTint, S.SSint, 0};
+    if (k == 1) b = {S.PSIint, soil::start_moisture(S, S.PSIint), S.ZTint, S.ROOTint, S.SSint, 0};
     const float rain = S.PREC[ix(S.DAY)], irr = S.IRR[k];
     const bool dry = irr == 0 && rain < 0.1f;
-    const float theta0 = start_moisture(S, b.psi);
+    const float theta0 = soil::start_moisture(S, b.psi);
 
     // Percolation within the water above equilibrium and the day's inputs.
     if (b.zt > b.eqrd) {

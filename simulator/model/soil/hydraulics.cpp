@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 
-
 namespace verda::soil {
 
 float start_moisture(const SoilParameters& soil, float psi) {

@@ -311,10 +311,10 @@ void bound_capillary_rise(State& S, float start) {
 // groundwater (without salt), and the moisture does not fall below 0.01.
 void root_zone_moisture(State& S) {
   const float start = S.THETA;  // the start-of-day moisture
-  S.DTHETA = (S.CAPRISE + S.PERCOL - S.TRA + S.INFIL) / S.EQRD;
   S.THETA = moisture_after(S, start, S.CAPRISE);
   const float cap = S.SM0 - 0.04f;
   bound_capillary_rise(S, start);
+  S.DTHETA = (S.CAPRISE + S.PERCOL - S.TRA + S.INFIL) / S.EQRD;  // with the rise taken
   if (S.THETA > cap) {
     S.PERCOL = S.PERCOL - (S.THETA - cap) * S.EQRD / S.DT;
     S.THETA = cap;
