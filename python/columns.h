@@ -53,10 +53,17 @@ struct Kept final : study::RowWriter {
   }
   void clear() override {
     csv.clear();
-    cells.clear();
+    cells.resize(kept_);
+  }
+  void keep() override {
+    csv.keep();
+    kept_ = cells.size();
   }
   study::CsvLines csv;
   std::vector<study::Cell> cells;
+
+ private:
+  std::size_t kept_ = 0;
 };
 
 }  // namespace verda_python

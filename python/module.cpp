@@ -169,7 +169,7 @@ py::bytes bytes_of(const std::string& s) { return py::bytes(s.data(), s.size());
 // A scenario's rows, typed and as CSV lines (formatted by the thread that
 // ran it).
 struct Rows {
-  study::ScenarioOutput typed;
+  std::vector<study::ScenarioOutput> typed;  // a block of scenarios (study/run/run_study.h)
   std::string summary;
   verda_python::Kept daily;
 };
@@ -204,30 +204,34 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     py::gil_scoped_release unlocked;
     outcomes.reserve(static_cast<std::size_t>(count));
     if (reports) texts.reserve(static_cast<std::size_t>(count));
+    // A block keeps the seasons of a sequence together.
+    const std::int64_t blocks = study::block_count(l.study, first, count);
     auto work = [&](std::int64_t i) {
-      const study::Seasons& checked = *l.seasons;
+      const study::Block b = study::block(l.study, first, count, i);
       Rows r;
-      r.typed = checked.run(checked.resolve(l.study.scenario(first + i)), daily ? &r.daily : nullptr, reports);
-      study::CsvLines line;
-      line.add(r.typed.summary);
-      r.summary = std::move(line.text);
+      r.typed = l.seasons->run_seasons(b.first, b.last, daily ? &r.daily : nullptr, reports);
+      study::CsvLines lines;
+      for (const study::ScenarioOutput& o : r.typed) lines.add(o.summary);
+      r.summary = std::move(lines.text);
       return r;
     };
     auto take = [&](std::int64_t, Rows&& r) {
-      outcomes.push_back(static_cast<int>(r.typed.outcome));
       summary += r.summary;
       rows += r.daily.csv.text;
-      summary_columns.add(r.typed.summary);
       daily_columns.add(r.daily.cells);
-      if (reports) texts.push_back(std::move(r.typed.report));
+      for (study::ScenarioOutput& o : r.typed) {
+        outcomes.push_back(static_cast<int>(o.outcome));
+        summary_columns.add(o.summary);
+        if (reports) texts.push_back(std::move(o.report));
+      }
       look();
     };
     const int threads = study::thread_count(jobs);
     if (threads == 1) {  // a part of a cluster's run: no threads to hand over to
-      for (std::int64_t i = 0; i < count && !interrupted; ++i) take(i, work(i));
+      for (std::int64_t i = 0; i < blocks && !interrupted; ++i) take(i, work(i));
     } else {
       study::OrderedPool<Rows> pool(threads, static_cast<std::size_t>(64 * threads));
-      pool.run(count, work, take, [&] { return interrupted.load(); }, look);
+      pool.run(blocks, work, take, [&] { return interrupted.load(); }, look);
     }
   }
   if (interrupted) throw py::error_already_set();  // the KeyboardInterrupt noted
@@ -244,7 +248,7 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
 // (summary.csv's without the varied keys, which follow `name`).
 py::dict column_table() {
   static const char* const KINDS[] = {"integer", "optional_integer", "real", "text"};
-  static const char* const SOURCES[] = {"scenario", "station", "season", "ps2", "rule", "plant"};
+  static const char* const SOURCES[] = {"scenario", "station", "season", "ps2", "rule", "plant", "sequence"};
   auto listed = [&](std::span<const study::Column> columns) {
     py::list out;
     for (const study::Column& c : columns) {

@@ -73,7 +73,7 @@ Series::Series(const SeriesTable& t, const fs::path& study_file, const con::Memo
   site_.text = s.name;
   site_.at = t.file_at;
   try {
-    for (int y = first; y <= last + 1; ++y) {
+    for (int y = first; y <= last + t.later; ++y) {
       const bool in = std::find(whole.begin(), whole.end(), y) != whole.end();
       if (!in && y <= last)
         throw StudyError(study_file, t.years ? t.years_at : t.file_at,
@@ -88,9 +88,10 @@ Series::Series(const SeriesTable& t, const fs::path& study_file, const con::Memo
   }
 }
 
-const verda::WeatherYear* Series::after(std::size_t i) const {
-  if (i + 1 < years_.size()) return &years_[i + 1].weather;
-  return beyond_.empty() ? nullptr : &beyond_.front().weather;
+const verda::WeatherYear* Series::after(std::size_t i, int k) const {
+  const std::size_t j = i + static_cast<std::size_t>(k);
+  if (j < years_.size()) return &years_[j].weather;
+  return j - years_.size() < beyond_.size() ? &beyond_[j - years_.size()].weather : nullptr;
 }
 
 }  // namespace study

@@ -27,6 +27,7 @@ struct SeriesTable {
   metdaily::Site site;
   std::optional<std::pair<int, int>> years;
   int fill_gaps = 0;
+  int later = 1;  // the whole years after the last one kept for seasons that go on
   Position at, file_at, years_at;
 };
 
@@ -45,8 +46,9 @@ class Series {
   std::size_t size() const { return years_.size(); }
   int year(std::size_t i) const { return years_[i].year; }
   const verda::WeatherYear& weather(std::size_t i) const { return years_[i].weather; }
-  // The calendar year after year i, when the series has it whole.
-  const verda::WeatherYear* after(std::size_t i) const;
+  // The calendar year k years after year i, when the series has it whole
+  // (and keeps it: every year used and the `later` years after them).
+  const verda::WeatherYear* after(std::size_t i, int k = 1) const;
   // The values of the site and year keys a scenario of year i has.
   const Value& site() const { return site_; }
   const Value& year_value(std::size_t i) const { return years_[i].value; }
@@ -63,7 +65,7 @@ class Series {
     Value value;
   };
   std::vector<Year> years_;
-  std::vector<Year> beyond_;   // the whole year after the last one used, if any
+  std::vector<Year> beyond_;   // the whole years after the last one used, if any
   Value site_;
   std::string path_, name_, sha256_;
   int filled_ = 0;

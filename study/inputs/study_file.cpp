@@ -576,6 +576,12 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
       s.output_ = r.value(Key::name, *n);  // a text value with its position
       if (const std::string fault = folder_name_fault(s.output_->text); !fault.empty())
         r.fail(s.output_->at, "output " + fault);
+    } else if (key == "sequence") {
+      const auto* n_ = n->as_integer();
+      if (!n_ || n_->get() < 1 || n_->get() > MAX_SEQUENCE)
+        r.fail(r.pos(*n), "sequence must be a whole number of seasons within 1 to " +
+                              std::to_string(MAX_SEQUENCE));
+      s.seasons_ = n_->get();
     } else if (key == "defaults") {
       if (!(defaults = n->as_table())) r.fail(r.pos(*n), "defaults must be a table: [defaults]");
     } else if (key == "scenario") {
@@ -585,7 +591,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
     } else if (key == "vary") {
       if (!(vary = n->as_table())) r.fail(r.pos(*n), "vary must be a table: [vary]");
     } else {
-      const std::string where = " (a study has title, output, [defaults], [[scenario]] and [vary])";
+      const std::string where = " (a study has title, output, sequence, [defaults], [[scenario]] and [vary])";
       r.fail(r.pos(*k), "unknown key \"" + std::string(key) + "\"" + where);
     }
   }
@@ -644,7 +650,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
     }
   }
   // The count is checked before it is formed in whole numbers.
-  long double count = static_cast<long double>(s.scenarios_.size());
+  long double count = static_cast<long double>(s.scenarios_.size()) * s.seasons_;
   for (const Axis& a : s.vary_) count *= static_cast<long double>(a.values.size());
   if (count > MAX_SCENARIOS) r.fail(vary ? r.pos(*vary) : Position{}, too_many(count));
   for (const Axis& a : s.vary_) s.combinations_ *= static_cast<std::int64_t>(a.values.size());
@@ -663,6 +669,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
         if (a.key == k) r.fail(a.values.front().at, what);
     }
     if (weather->series) {
+      weather->series->later = static_cast<int>(s.seasons_);
       s.series_ = std::make_shared<const Series>(*weather->series, file, from);
       if (count * static_cast<long double>(s.series_->size()) > MAX_SCENARIOS)
         r.fail(weather->at, too_many(count * static_cast<long double>(s.series_->size())));
@@ -691,7 +698,7 @@ std::int64_t Study::count() const {
 }
 
 std::int64_t Study::per_station() const {
-  return static_cast<std::int64_t>(scenarios_.size()) * combinations_;
+  return static_cast<std::int64_t>(scenarios_.size()) * combinations_ * seasons_;
 }
 
 std::vector<Key> Study::varied_keys() const {
@@ -720,8 +727,11 @@ Scenario Study::scenario(std::int64_t id) const {
                             std::to_string(count()));
   Scenario s;
   s.id = id;
-  // The station is the slowest of all.
-  const std::int64_t index = (id - 1) % per_station();
+  // The seasons of a sequence are the fastest loop of all, and the station
+  // the slowest.
+  s.season = static_cast<int>((id - 1) % seasons_) + 1;
+  s.sequence = (id - 1) / seasons_ + 1;
+  const std::int64_t index = (id - 1) % per_station() / seasons_;
   const Entry& entry = scenarios_[static_cast<std::size_t>(index / combinations_)];
   std::int64_t combination = index % combinations_;
   for (std::size_t k = 0; k < KEY_COUNT; ++k) {
@@ -799,6 +809,7 @@ Scenario Study::scenario(std::int64_t id) const {
       s.name += " year=" + std::to_string(*s.generated_year);
     }
   }
+  if (seasons_ > 1) s.name += std::string(s.name.empty() ? "" : " ") + "season=" + std::to_string(s.season);
   return s;
 }
 

@@ -23,6 +23,8 @@ namespace study {
 // one core's seasons (and its checks alone take minutes). A larger study is
 // refused when it is read.
 constexpr std::int64_t MAX_SCENARIOS = 100'000'000;
+// The most seasons of one sequence: a thousand years on one field.
+constexpr std::int64_t MAX_SEQUENCE = 1000;
 
 // "<file>:<line>:<column>: <what>" (the position left out when unknown).
 std::string located(const std::filesystem::path& file, Position at, const std::string& what);
@@ -78,6 +80,12 @@ struct Scenario {
   std::optional<std::size_t> station;  // in a regional study: its station in region()
   std::optional<std::size_t> series_year;  // with a series: its year in series()
   std::optional<int> generated_year;       // in a generating region: its year, from 1
+  // With `sequence = N` every scenario of the study is N seasons in
+  // consecutive years, each a scenario of its own: its sequence (numbered
+  // from 1) and its season in it (from 1). Without, each is its own
+  // sequence of one season.
+  std::int64_t sequence = 0;
+  int season = 1;
 };
 
 class Region;
@@ -102,6 +110,9 @@ class Study {
   std::filesystem::path output() const;
 
   std::int64_t count() const;          // number of scenarios
+  // The seasons of a sequence (`sequence`, 1 without): a scenario of season
+  // k > 1 starts from the end of season k - 1, the scenario before it.
+  std::int64_t seasons() const { return seasons_; }
   Scenario scenario(std::int64_t id) const;  // 1 <= id <= count()
   // The [vary] keys in file order (a key once for each of its varied
   // entries), and their names as summary.csv's columns ("irrigate.trigger").
@@ -142,6 +153,7 @@ class Study {
   std::vector<Entry> scenarios_;
   std::vector<Axis> vary_;
   std::int64_t combinations_ = 1;
+  std::int64_t seasons_ = 1;
   std::array<bool, KEY_COUNT> given_{};
   void note_given();
   std::shared_ptr<const Region> region_;

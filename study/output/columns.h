@@ -35,6 +35,7 @@ enum class Source {
   ps2,       // the season in PS2 only: empty in PS1 too
   rule,      // as ps2, and the column is there only in a study with an irrigation rule
   plant,     // as season, and the column is there only in a study with a planting window
+  sequence,  // as scenario, and the column is there only in a study of seasons in sequence
 };
 
 struct Column {
@@ -65,8 +66,11 @@ class RowWriter {
  public:
   virtual ~RowWriter() = default;
   virtual void add(std::span<const Cell> row) = 0;
-  // Forgets every row added: a season that could not run has none.
+  // Forgets every row added since keep() (all without): a season that could
+  // not run has none.
   virtual void clear() = 0;
+  // Keeps the rows so far from clear(): those of the seasons before.
+  virtual void keep() = 0;
 };
 
 // Rows as CSV lines: integers in their digits, floats in the shortest form
@@ -75,8 +79,12 @@ class RowWriter {
 class CsvLines final : public RowWriter {
  public:
   void add(std::span<const Cell> row) override;
-  void clear() override { text.clear(); }
+  void clear() override { text.resize(kept_); }
+  void keep() override { kept_ = text.size(); }
   std::string text;
+
+ private:
+  std::size_t kept_ = 0;
 };
 
 }  // namespace study

@@ -41,6 +41,10 @@ constexpr const char* SALT_UNIT = "58.4 × mS/cm × cm";
 const Entry SUMMARY[] = {
     {{"scenario", "", "id", Kind::integer, Source::scenario},
      [](const V& v) -> Cell { return v.scenario->id; }},
+    {{"sequence", "", "the sequence of seasons it belongs to, numbered from 1", Kind::integer, Source::sequence},
+     [](const V& v) -> Cell { return v.scenario->sequence; }},
+    {{"season", "", "its season in the sequence, from 1", Kind::integer, Source::sequence},
+     [](const V& v) -> Cell { return static_cast<std::int64_t>(v.scenario->season); }},
     {{"name", "", "name", Kind::text, Source::scenario},
      [](const V& v) { return text(v.scenario->name); }},
     {{"site", "", "the site as given; in a regional study the station's name",
@@ -157,6 +161,10 @@ int d(const V& v) { return ix(v.S->CROPDAY); }
 const Entry DAILY[] = {
     {{"scenario", "", "id", Kind::integer, Source::scenario},
      [](const V& v) -> Cell { return v.scenario->id; }},
+    {{"sequence", "", "the sequence of seasons it belongs to, numbered from 1", Kind::integer, Source::sequence},
+     [](const V& v) -> Cell { return v.scenario->sequence; }},
+    {{"season", "", "its season in the sequence, from 1", Kind::integer, Source::sequence},
+     [](const V& v) -> Cell { return static_cast<std::int64_t>(v.scenario->season); }},
     {{"CROPDAY", "d", "crop day, 1 on the planting day", Kind::integer, Source::season},
      [](const V& v) { return whole(v.S->CROPDAY); }},
     {{"YEAR", "–", "year (empty in a regional study)", Kind::optional_integer, Source::season},
@@ -276,6 +284,7 @@ void each_summary_column(const Study& study, Entries entry, Varied varied, Label
     if (e.column.source == Source::station && !study.region()) continue;
     if (e.column.source == Source::rule && !study.gives(Key::irrigate)) continue;
     if (e.column.source == Source::plant && !study.gives(Key::plant)) continue;
+    if (e.column.source == Source::sequence && study.seasons() == 1) continue;
     entry(e);
     if (std::string_view(e.column.name) != "name") continue;
     if (study.tables() >= 2) label(TABLE_NAME, std::optional<std::size_t>{});
@@ -340,14 +349,17 @@ Row summary_row(const Study& study, const RowValues& v) {
 std::vector<Column> daily_columns(const Study& study) {
   std::vector<Column> columns;
   for (const Entry& e : DAILY)
-    if (e.column.source != Source::rule || study.gives(Key::irrigate)) columns.push_back(e.column);
+    if ((e.column.source != Source::rule || study.gives(Key::irrigate)) &&
+        (e.column.source != Source::sequence || study.seasons() > 1))
+      columns.push_back(e.column);
   return columns;
 }
 
 void daily_row(std::span<Cell> row, const RowValues& v) {
   std::size_t i = 0;
   for (const Entry& e : DAILY)
-    if (e.column.source != Source::rule || v.ruled) row[i++] = cell(e, v);
+    if ((e.column.source != Source::rule || v.ruled) && (e.column.source != Source::sequence || v.sequence))
+      row[i++] = cell(e, v);
 }
 
 }  // namespace study

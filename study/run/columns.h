@@ -33,6 +33,7 @@ struct RowValues {
   const verda::State* S = nullptr;
   const verda::SeasonTotals* totals = nullptr;  // for the summary row
   bool ruled = false;  // the study has an irrigation rule: its columns are in the rows
+  bool sequence = false;  // the study's seasons are in sequence: so are its columns
 };
 
 // The table's columns of summary.csv (without the varied keys) and of

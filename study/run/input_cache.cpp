@@ -87,10 +87,13 @@ const WeatherSource& InputCache::weather(const Scenario& s) {
   const Value& site = *std::get<1>(key);
   const std::string stem = (fs::path(dir ? dir->text : ".") / site.text).string();
   const float y = static_cast<float>(std::get<2>(key)->number);
-  const WeatherFile& year = weather_file(stem, y);
-  const WeatherFile& next = weather_file(stem, y + 1);
-  if (!year.year(sums_)) fail(s, Key::site, year.fault());
-  auto source = std::make_unique<SiteYears>(year, next, site.text + verda::year_digits(y), sums_);
+  // The year and every year after it that the seasons of a sequence may
+  // reach, the last one's crossing into the next included.
+  std::vector<const WeatherFile*> years;
+  for (std::int64_t k = 0; k <= study_.seasons(); ++k)
+    years.push_back(&weather_file(stem, y + static_cast<float>(k)));
+  if (!years[0]->year(sums_)) fail(s, Key::site, years[0]->fault());
+  auto source = std::make_unique<SiteYears>(std::move(years), site.text, y, sums_);
   return *sites_.emplace(key, std::move(source)).first->second;
 }
 

@@ -1,5 +1,6 @@
 #include "study/run/run_study.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "study/inputs/numbers.h"
@@ -29,6 +30,18 @@ Selection select(const Study& study, const RunOptions& options) {
   const std::int64_t first = options.shard_index;
   const std::int64_t count = first > total ? 0 : (total - first) / options.shard_count + 1;
   return {first, options.shard_count, count};
+}
+
+std::int64_t block_count(const Study& study, std::int64_t first, std::int64_t count) {
+  if (count == 0) return 0;
+  const std::int64_t n = study.seasons();
+  return (first + count - 2) / n - (first - 1) / n + 1;
+}
+
+Block block(const Study& study, std::int64_t first, std::int64_t count, std::int64_t i) {
+  const std::int64_t n = study.seasons();
+  const std::int64_t sequence = (first - 1) / n + i;  // from 0
+  return {std::max(first, sequence * n + 1), std::min(first + count - 1, (sequence + 1) * n)};
 }
 
 fs::path output_folder(const Study& study, const RunOptions& options) {
@@ -70,18 +83,26 @@ std::string copy_name(const Study& study) {
   return name;
 }
 
-// A scenario's rows as CSV lines, formatted by the thread that ran it.
+// The rows of a block of scenarios as CSV lines, formatted by the thread
+// that ran it, and each scenario's outcome and report.
 struct Lines {
-  ScenarioOutcome outcome;
-  std::string summary, daily, report;
+  Block ids;
+  std::string summary, daily;
+  std::vector<std::pair<ScenarioOutcome, std::string>> scenarios;
 };
 
-Lines run_scenario(const Seasons& seasons, const Scenario& s, const RunOptions& options) {
+Lines run_block(const Seasons& seasons, Block ids, const RunOptions& options) {
   CsvLines summary, daily;
   if (options.daily) daily.text.reserve(1 << 15);
-  ScenarioOutput r = seasons.run(seasons.resolve(s), options.daily ? &daily : nullptr, options.reports);
-  summary.add(r.summary);
-  return {r.outcome, std::move(summary.text), std::move(daily.text), std::move(r.report)};
+  Lines lines{ids, {}, {}, {}};
+  for (ScenarioOutput& r :
+       seasons.run_seasons(ids.first, ids.last, options.daily ? &daily : nullptr, options.reports)) {
+    summary.add(r.summary);
+    lines.scenarios.emplace_back(r.outcome, std::move(r.report));
+  }
+  lines.summary = std::move(summary.text);
+  lines.daily = std::move(daily.text);
+  return lines;
 }
 
 std::string closing_line(const RunResult& r, const fs::path& folder) {
@@ -130,21 +151,29 @@ RunResult run_study(const Study& study, const RunOptions& options,
   const Seasons& checked = seasons;
   OrderedPool<Lines> pool(threads, static_cast<std::size_t>(64 * threads));
   auto stopped = [&] { return stop && *stop != 0; };
+  // Every scenario selected: a block is a sequence. In a shard each
+  // scenario is a block, the seasons before it in its sequence run again.
+  const bool all = selection.step == 1;
+  const std::int64_t blocks = all ? block_count(study, selection.first, selection.count) : selection.count;
   const bool complete = pool.run(
-      selection.count,
+      blocks,
       [&](std::int64_t i) {
-        return run_scenario(checked, study.scenario(selection.id(i)), options);
+        const Block b = all ? block(study, selection.first, selection.count, i)
+                            : Block{selection.id(i), selection.id(i)};
+        return run_block(checked, b, options);
       },
-      [&](std::int64_t i, Lines&& r) {
+      [&](std::int64_t, Lines&& r) {
         summary.write(r.summary);
         if (daily) daily->write(r.daily);
-        if (options.reports)
-          write_file(out.staged(OutputFolder::REPORTS) /
-                         (std::to_string(selection.id(i)) + ".txt"),
-                     r.report);
-        ++result.outcomes[static_cast<int>(r.outcome)];
-        ++result.scenarios;
-        progress.update(i + 1);
+        std::int64_t id = r.ids.first;
+        for (const auto& [outcome, report] : r.scenarios) {
+          if (options.reports)
+            write_file(out.staged(OutputFolder::REPORTS) / (std::to_string(id) + ".txt"), report);
+          ++id;
+          ++result.outcomes[static_cast<int>(outcome)];
+          ++result.scenarios;
+        }
+        progress.update(result.scenarios);
       },
       stopped, [&] { progress.update(result.scenarios); });
   if (!complete || stopped()) {

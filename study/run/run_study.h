@@ -36,6 +36,16 @@ struct Selection {
 };
 Selection select(const Study& study, const RunOptions& options);
 
+// Scenarios first to last (ids) that run together: the seasons of one
+// sequence, or of a part of one.
+struct Block {
+  std::int64_t first = 1, last = 0;
+};
+// The scenarios first ... first + count - 1 cut into blocks at the ends of
+// the study's sequences (a block a scenario without sequences).
+std::int64_t block_count(const Study& study, std::int64_t first, std::int64_t count);
+Block block(const Study& study, std::int64_t first, std::int64_t count, std::int64_t i);
+
 // Throws StudyError for a --shard outside 1/N to N/N.
 void check_shard(std::int64_t index, std::int64_t count);
 

@@ -239,7 +239,8 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
   // runs, and a station METDAILY stops on is a scenario that cannot run, not
   // an error of the study.
   r.weather = &inputs.weather(s);
-  if (!s.station) r.year = number(Key::year);
+  r.later = s.season - 1;
+  if (!s.station) r.year = number(Key::year) + static_cast<float>(r.later);
   const float NDAYS = r.weather->days();
   r.crop = &inputs.crop(s);
   if (const Value* values = s.value(Key::crop_values)) {
@@ -343,12 +344,32 @@ ScenarioOutcome outcome_of(verda::Outcome o) {
 
 }  // namespace
 
-// A window without its rain that skips: the season never starts.
-ScenarioOutput Seasons::not_planted(RowValues& v, const verda::PlantingWindow& w) const {
+namespace {
+
+std::string window_message(const verda::PlantingWindow& w) {
+  return "NO DAY FROM " + number_text(w.FIRST) + " TO " + number_text(w.LAST) + " HAD " +
+         number_text(w.RAIN) + " CM OF RAIN IN " + number_text(w.N) + " DAYS: NOT PLANTED";
+}
+
+// The scenario's weather from the year its season starts in.
+class Later final : public WeatherSource {
+ public:
+  Later(const WeatherSource& w, int k) : w_(w), k_(k) {}
+  const WeatherYear& year(int k) const override { return w_.year(k_ + k); }
+  float days() const override { return first().NDAYS; }
+  std::string site(int k) const override { return w_.site(k_ + k); }
+
+ private:
+  const WeatherSource& w_;
+  int k_;
+};
+
+}  // namespace
+
+// A season that never starts: a window without its rain that skips, or a
+// field the crop before still holds.
+ScenarioOutput Seasons::not_planted(RowValues& v, const std::string& message) const {
   ScenarioOutput out;
-  const std::string message = "NO DAY FROM " + number_text(w.FIRST) + " TO " + number_text(w.LAST) +
-                              " HAD " + number_text(w.RAIN) + " CM OF RAIN IN " + number_text(w.N) +
-                              " DAYS: NOT PLANTED";
   out.outcome = ScenarioOutcome::not_planted;
   out.report = message + "\n";
   v.S = nullptr;
@@ -359,9 +380,14 @@ ScenarioOutput Seasons::not_planted(RowValues& v, const verda::PlantingWindow& w
   return out;
 }
 
-ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool report) const {
+ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool report,
+                            SeasonEnd* before) const {
   const Scenario& s = r.scenario;
   const RegionStation* station = s.station ? &study_.region()->station(*s.station) : nullptr;
+  SeasonEnd first_season;
+  SeasonEnd& end = before ? *before : first_season;
+  if (s.season == 1) end = {};
+  const Later weather(*r.weather, r.later);
   RowValues v;
   v.scenario = &s;
   v.year = r.year;
@@ -370,26 +396,40 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   v.soil = r.soil->SOILNAME;
   v.PSOPT = r.PSOPT == "1" ? 1 : 2;
   v.ruled = study_.gives(Key::irrigate);
+  v.sequence = study_.seasons() > 1;
+
   // The site text of the report; the row's is the study's.
-  const std::string site = r.weather->site();
-  if (station) {
-    v.site = site;
-  } else {
-    v.site = inputs_->need(s, Key::site).text;
-  }
+  const std::string site = weather.site(0);
+  v.site = station ? site : inputs_->need(s, Key::site).text;
 
   ScenarioOutput out;
   std::string message;
   try {
-    const WeatherSource& weather = *r.weather;
+    if (end.failed) throw std::runtime_error("the season before it in its sequence ended in an error");
     Row row(daily_columns(study_).size());  // a daily row, made again every day
     verda::Management m = r.m;
+    if (end.field && m.PS == verda::Production::PS2) {
+      verda::start_from(m, *end.field);
+      if (auto refusal = verda::answers::refusal(m, weather.days(), *r.soil))
+        throw std::runtime_error("the end of the season before gives " + refusal->reason);
+    }
     if (r.window) {
       m.PLANTDAY = verda::planting_day(weather.first(), *r.window);
-      if (m.PLANTDAY == 0) return not_planted(v, *r.window);
+      if (m.PLANTDAY == 0) {
+        end.harvest = 0;
+        return not_planted(v, window_message(*r.window));
+      }
+    }
+    if (!verda::answers::planting_day_within(m.PLANTDAY, weather.days()))
+      throw std::runtime_error("PLANTDAY " + number_text(m.PLANTDAY) + " is past the end of " + site);
+    if (end.harvest >= m.PLANTDAY) {
+      const std::string held = "THE CROP BEFORE HELD THE FIELD UNTIL DAY " + number_text(end.harvest) +
+                               ": NOT PLANTED";
+      end.harvest = 0;
+      return not_planted(v, held);
     }
     verda::Season season(weather.first(), *r.crop, *r.soil, m,
-                         [&weather]() -> const WeatherYear& { return weather.next(); });
+                         [&weather]() -> const WeatherYear& { return weather.year(1); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
       if (daily) {
@@ -400,6 +440,8 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
     });
     const State& S = season.state();
     const verda::SeasonTotals& t = season.totals();
+    if (S.PS == verda::Production::PS2) end.field = verda::field_after(S, o);
+    end.harvest = S.NEWYEAR == 1 ? S.DAY : 0;
     message = verda::stop_message(o, S);
     if (report) {
       out.report = verda::plain_text(verda::end_page(r.PSOPT, site, S, o));
@@ -422,6 +464,7 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
     message = e.what();
     if (const auto* f = dynamic_cast<const InputFault*>(&e)) message = fault_text(*f, inputs_->study_name(f->file));
     if (daily) daily->clear();
+    end.failed = true;
     out = {};
     out.outcome = ScenarioOutcome::error;
     out.report = message + "\n";
@@ -432,6 +475,19 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
     out.summary = summary_row(study_, v);
   }
   return out;
+}
+
+std::vector<ScenarioOutput> Seasons::run_seasons(std::int64_t first, std::int64_t last, RowWriter* daily,
+                                                 bool report) const {
+  SeasonEnd end;
+  for (std::int64_t id = first - study_.scenario(first).season + 1; id < first; ++id)
+    run(resolve(study_.scenario(id)), nullptr, false, &end);
+  std::vector<ScenarioOutput> outs;
+  for (std::int64_t id = first; id <= last; ++id) {
+    if (daily) daily->keep();
+    outs.push_back(run(resolve(study_.scenario(id)), daily, report, &end));
+  }
+  return outs;
 }
 
 }  // namespace study

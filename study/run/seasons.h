@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "simulator/model/planting.h"
+#include "simulator/model/sequence.h"
 #include "simulator/model/state.h"
 #include "study/inputs/study_file.h"
 #include "study/output/columns.h"
@@ -38,11 +39,19 @@ struct ResolvedScenario {
   std::string PSOPT;                   // "1" or "2", as the report shows it
   std::optional<float> year;           // none for a station's climatological year
   const WeatherSource* weather = nullptr;
+  int later = 0;  // the season starts this many years after the weather's first (its season - 1)
   const verda::CropParameters* crop = nullptr;  // the file's record, or own_crop
   std::shared_ptr<const verda::CropParameters> own_crop;  // with the study's crop_values
   const verda::SoilParameters* soil = nullptr;
   verda::Management m;
   std::optional<verda::PlantingWindow> window;  // plant: m.PLANTDAY is chosen when it runs
+};
+
+// What a season leaves the next season of its sequence.
+struct SeasonEnd {
+  bool failed = false;  // it ended in an error: the rest of its sequence cannot run
+  std::optional<verda::FieldState> field;  // none: no season ran before (or PS1)
+  float harvest = 0;  // the day of the next year its crop stayed on the field until; 0: none
 };
 
 class Seasons {
@@ -67,8 +76,17 @@ class Seasons {
   // with the same answers; safe from any number of threads. Its daily rows
   // go to `daily` day by day (none: no daily rows). A fault met on the way
   // (a next year's weather file that is missing) gives the outcome `error`
-  // with its message, and clears `daily`.
-  ScenarioOutput run(const ResolvedScenario& r, RowWriter* daily, bool report) const;
+  // with its message, and clears the rows it gave `daily`.
+  // A season after the first of a sequence starts from `before`, what the
+  // season before it left; every season leaves its end there.
+  ScenarioOutput run(const ResolvedScenario& r, RowWriter* daily, bool report,
+                     SeasonEnd* before = nullptr) const;
+
+  // The scenarios `first` to `last`, of one sequence, in order, each from
+  // the end of the one before; the seasons of the sequence before `first`
+  // run first, without outputs.
+  std::vector<ScenarioOutput> run_seasons(std::int64_t first, std::int64_t last, RowWriter* daily,
+                                          bool report) const;
 
   // Every file the checked scenarios may read, by the path it is opened by:
   // their weather years, the next years their seasons may cross into, and
@@ -79,7 +97,7 @@ class Seasons {
   std::map<std::string, std::string> checksums() const;
 
  private:
-  ScenarioOutput not_planted(RowValues& v, const verda::PlantingWindow& w) const;
+  ScenarioOutput not_planted(RowValues& v, const std::string& message) const;
   const Study& study_;
   std::unique_ptr<InputCache> inputs_;
 };

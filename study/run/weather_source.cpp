@@ -52,10 +52,15 @@ const verda::WeatherYear& year_of(const WeatherFile& f, const Checksums& sums) {
 
 }  // namespace
 
-const verda::WeatherYear& SiteYears::first() const { return year_of(year_, sums_); }
-const verda::WeatherYear& SiteYears::next() const { return year_of(next_, sums_); }
+const verda::WeatherYear& SiteYears::year(int k) const {
+  if (k >= static_cast<int>(years_.size()))
+    throw std::logic_error("year " + std::to_string(k) + " after " + site(0) + " was not checked");
+  return year_of(*years_[static_cast<std::size_t>(k)], sums_);
+}
 
-const verda::WeatherYear& StationYear::first() const {
+std::string SiteYears::site(int k) const { return site_ + verda::year_digits(year_ + static_cast<float>(k)); }
+
+const verda::WeatherYear& StationYear::year(int) const {
   const StationWeather& w = region_.weather(station_);
   if (!w.error.empty()) throw std::runtime_error(w.error);
   return w.year;
@@ -64,27 +69,27 @@ const verda::WeatherYear& StationYear::first() const {
 // Always METDAILY's 365 days, known before the year is made.
 float StationYear::days() const { return metdaily::NDAYS; }
 
-std::string StationYear::site() const {
+std::string StationYear::site(int) const {
   const RegionStation& s = region_.station(station_);
   return s.found ? s.record.SNAME : std::string();
 }
 
-const verda::WeatherYear& SeriesYear::first() const { return series_.weather(year_); }
-
-const verda::WeatherYear& SeriesYear::next() const {
-  const verda::WeatherYear* next = series_.after(year_);
-  if (!next)
+const verda::WeatherYear& SeriesYear::year(int k) const {
+  if (k == 0) return series_.weather(year_);
+  const verda::WeatherYear* later = series_.after(year_, k);
+  if (!later)
     throw std::runtime_error("the season goes on past the last whole year of " + series_.name() + ", " +
-                             std::to_string(series_.year(year_)));
-  return *next;
+                             std::to_string(series_.year(year_) + k - 1));
+  return *later;
 }
 
-std::string SeriesYear::site() const { return series_.weather(year_).WNAME + std::to_string(series_.year(year_)); }
+std::string SeriesYear::site(int k) const {
+  return series_.weather(year_).WNAME + std::to_string(series_.year(year_) + k);
+}
 
-const verda::WeatherYear& GeneratedYear::first() const { return region_.generated(station_, k_); }
-const verda::WeatherYear& GeneratedYear::next() const { return region_.generated(station_, k_ + 1); }
+const verda::WeatherYear& GeneratedYear::year(int k) const { return region_.generated(station_, k_ + k); }
 float GeneratedYear::days() const { return metdaily::NDAYS; }
-std::string GeneratedYear::site() const {
+std::string GeneratedYear::site(int) const {
   const RegionStation& s = region_.station(station_);
   return s.found ? s.record.SNAME : std::string();
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/files.h"
 #include "simulator/model/season.h"
@@ -63,33 +64,35 @@ class WeatherFile {
 class WeatherSource {
  public:
   virtual ~WeatherSource() = default;
-  // The year the season starts in; std::runtime_error with the reason when
-  // there is none.
-  virtual const verda::WeatherYear& first() const = 0;
-  // The year after it; std::runtime_error with the reason when there is none.
-  virtual const verda::WeatherYear& next() const = 0;
+  // The year k years after the one the season starts in (0: that year; 1:
+  // the year after it, which a season asks for when it crosses the end of
+  // the first; more for the later seasons of a sequence);
+  // std::runtime_error with the reason when there is none.
+  virtual const verda::WeatherYear& year(int k) const = 0;
+  const verda::WeatherYear& first() const { return year(0); }
   // The length of the first year, for the range of the planting day.
   virtual float days() const = 0;
-  // The site as the run report names it: "SEVILLE88", or a station's name.
-  virtual std::string site() const = 0;
+  // The site of year k as the run report names it: "SEVILLE88", or a
+  // station's name.
+  virtual std::string site(int k) const = 0;
 };
 
 // A site's weather file for a year, read when the scenario is checked, and
-// the file of the year after it, read when a season first crosses into it.
+// the files of the years after it (as many as the study's sequence may
+// reach), each read when a season first needs it.
 class SiteYears final : public WeatherSource {
  public:
-  SiteYears(const WeatherFile& year, const WeatherFile& next, std::string siteyear,
-            const Checksums& sums)
-      : year_(year), next_(next), siteyear_(std::move(siteyear)), sums_(sums) {}
-  const verda::WeatherYear& first() const override;
-  const verda::WeatherYear& next() const override;
+  // `years[k]` is year k; `site` and `year` name the first.
+  SiteYears(std::vector<const WeatherFile*> years, std::string site, float year, const Checksums& sums)
+      : years_(std::move(years)), site_(std::move(site)), year_(year), sums_(sums) {}
+  const verda::WeatherYear& year(int k) const override;
   float days() const override { return first().NDAYS; }
-  std::string site() const override { return siteyear_; }
+  std::string site(int k) const override;
 
  private:
-  const WeatherFile& year_;
-  const WeatherFile& next_;
-  std::string siteyear_;
+  std::vector<const WeatherFile*> years_;
+  std::string site_;
+  float year_;
   const Checksums& sums_;
 };
 
@@ -98,40 +101,37 @@ class SiteYears final : public WeatherSource {
 class StationYear final : public WeatherSource {
  public:
   StationYear(const Region& region, std::size_t station) : region_(region), station_(station) {}
-  const verda::WeatherYear& first() const override;
-  const verda::WeatherYear& next() const override { return first(); }
+  const verda::WeatherYear& year(int k) const override;
   float days() const override;
-  std::string site() const override;
+  std::string site(int k) const override;
 
  private:
   const Region& region_;
   std::size_t station_;
 };
 
-// A year of a study's daily series; the year after it is the series' next
-// calendar year, or none at its end.
+// A year of a study's daily series; the years after it are the series' next
+// calendar years, none past its end.
 class SeriesYear final : public WeatherSource {
  public:
   SeriesYear(const Series& series, std::size_t year) : series_(series), year_(year) {}
-  const verda::WeatherYear& first() const override;
-  const verda::WeatherYear& next() const override;
+  const verda::WeatherYear& year(int k) const override;
   float days() const override { return first().NDAYS; }
-  std::string site() const override;
+  std::string site(int k) const override;
 
  private:
   const Series& series_;
   std::size_t year_;
 };
 
-// Year k of a station's generated weather; the year after it is year k + 1
-// of the same stream.
+// Year k of a station's generated weather; the years after it are the next
+// years of the same stream.
 class GeneratedYear final : public WeatherSource {
  public:
   GeneratedYear(const Region& region, std::size_t station, int k) : region_(region), station_(station), k_(k) {}
-  const verda::WeatherYear& first() const override;
-  const verda::WeatherYear& next() const override;
+  const verda::WeatherYear& year(int k) const override;
   float days() const override;
-  std::string site() const override;
+  std::string site(int k) const override;
 
  private:
   const Region& region_;

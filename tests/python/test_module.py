@@ -83,9 +83,10 @@ def test_the_column_table_is_that_of_the_files_and_the_dataframes(cases):
                                  ("daily.csv", daily, table["daily"])):
         header = (folder / name).read_text().split("\n", 1)[0].split(",")
         # A study of sites without [vary] nor an irrigation rule: the table's
-        # columns but the station's, the rule's and the planting window's, and
+        # columns but the station's, the rule's, the planting window's and the
+        # sequence's, and
         # in summary.csv the label of its [[scenario]] tables after name.
-        columns = [c for c in columns if c["source"] not in ("station", "rule", "plant")]
+        columns = [c for c in columns if c["source"] not in ("station", "rule", "plant", "sequence")]
         if name == "summary.csv":
             assert [c["name"] for c in table["labels"]] == ["scenario_name", "irrigation_label"]
             columns.insert(2, table["labels"][0])
