@@ -395,6 +395,9 @@ class Reader {
 
   // `excluded`: the key that cannot be given there, never suggested.
   [[noreturn]] void unknown(const toml::key& k, const std::string& where, Key excluded) const {
+    if (k.str() == "sequence")
+      fail(pos(k), "sequence is a key of the study, above [defaults]: every scenario of the study is a "
+                   "sequence of that many seasons");
     std::string what = "unknown key \"" + std::string(k.str()) + "\"" + where;
     if (auto near = near_key(k.str(), excluded))
       what += " (did you mean " + std::string(name_of(*near)) + "?)";

@@ -441,7 +441,8 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
     const State& S = season.state();
     const verda::SeasonTotals& t = season.totals();
     if (S.PS == verda::Production::PS2) end.field = verda::field_after(S, o);
-    end.harvest = S.NEWYEAR == 1 ? S.DAY : 0;
+    // (A crop a year on the field is taken off at the start of S.DAY.)
+    end.harvest = S.NEWYEAR == 1 ? S.DAY - (o == verda::Outcome::YearOnField ? 1 : 0) : 0;
     message = verda::stop_message(o, S);
     if (report) {
       out.report = verda::plain_text(verda::end_page(r.PSOPT, site, S, o));

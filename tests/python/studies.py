@@ -133,3 +133,12 @@ RULES = """title = "Irrigation by rule"
 irrigate.trigger = [0.3, 0.6]
 irrigate.ECw = [1, 8]
 """
+
+# Three seasons on one field, 1988 to 1990 (1990's weather is missing, so
+# its season is an error), for three irrigation-water salinities.
+SEQUENCE = """title = "Maize after maize at Seville"
+sequence = 3
+""" + DEFAULTS + """
+[vary]
+ECw = [0.5, 4, 8]
+"""

@@ -7,7 +7,7 @@ import pytest
 
 import verda
 from conftest import assert_same_folder, run_cli, write_study
-from studies import CASES, SALINITY
+from studies import CASES, SALINITY, SEQUENCE
 from test_module import read_back
 from verda import runs
 
@@ -19,11 +19,11 @@ OPTIONS = [
 ]
 
 
-@pytest.mark.parametrize("study", ["cases", "salinity"])
+@pytest.mark.parametrize("study", ["cases", "salinity", "sequence"])
 @pytest.mark.parametrize("options,keywords", OPTIONS, ids=["all", "no-daily", "neither"])
 @pytest.mark.parametrize("jobs", [1, 4])
 def test_the_folder_of_the_cli(data_copy, tmp_path, study, options, keywords, jobs):
-    text = {"cases": CASES, "salinity": SALINITY}[study]
+    text = {"cases": CASES, "salinity": SALINITY, "sequence": SEQUENCE}[study]
     study_file = write_study(data_copy, f"{study}.toml", text)
     run_cli(study_file, "--output", str(tmp_path / "cli"), *options)
     result = verda.run_study(study_file, jobs=jobs, **keywords)
@@ -85,3 +85,18 @@ def test_a_runner_sees_the_parts_and_their_order_is_kept(data_copy):
     summary, _ = verda.run_study(study, jobs=2, daily=False, runner=runner)
     assert seen == [(1, 24, False, True, 2)]
     assert list(summary["scenario"]) == list(range(1, 25))
+
+
+def test_parts_that_cut_a_sequence_run_the_seasons_before_them(data_copy):
+    # Each season starts from the one before: a part that begins inside a
+    # sequence, or one season alone, gives the rows of the whole run.
+    study = verda.load_study(write_study(data_copy, "sequence.toml", SEQUENCE))
+    whole, daily = verda.run_study(study, jobs=1)
+    assert list(whole["season"]) == [1, 2, 3] * 3 and list(whole["sequence"]) == [1] * 3 + [2] * 3 + [3] * 3
+    for parts in (2, 4, 9):
+        pieces = [runs.run_part(study, first, n, False, False) for first, n in runs.cut(9, parts)]
+        assert b"".join(p.summary for p in pieces) == runs.run_part(study, 1, 9, False, False).summary
+    second = verda.run(study.scenarios[4])   # sequence 2, season 2
+    assert second.summary["SSO"] == whole["SSO"].iloc[4]
+    pd.testing.assert_frame_equal(second.daily, daily[daily["scenario"] == 5].reset_index(drop=True),
+                                  check_exact=True)
