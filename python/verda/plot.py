@@ -767,7 +767,8 @@ def plot_folder(folder, scenarios=None, by=(), ecsw=False):
     sections = [map_section(summary, keys, folder, plots),
                 season_section(summary, daily, plots, scenarios, ecsw),
                 response_section(summary, keys, plots, by),
-                years_section(summary, plots)]
+                years_section(summary, plots),
+                sequences_section(summary, keys, plots)]
     write_index(plots, title, summary, text, [s for s in sections if s])
     return os.path.join(plots, "index.html")
 
@@ -872,6 +873,51 @@ def years_section(summary, plots):
     svg, png = save(years_chart(summary), plots, "years")
     return ("Over the years", [(f"Storage organs and total dry matter over {years.nunique()} weather years "
                                 "(exceedance curves)", svg, png)], "")
+
+
+# At most this many panels side by side in the chart of the seasons in
+# sequence, one per value of the first varied key.
+MAX_PANELS = 4
+
+
+def sequences_chart(summary, keys):
+    """SSO and the final ECe of every season of a study of seasons in
+    sequence against the season, a line per sequence: a column of panels per
+    value of the first varied key, a line per combination of the others."""
+    panels = list(dict.fromkeys(summary[keys[0]]))[:MAX_PANELS] if keys else [None]
+    fig, axes = plt.subplots(2, len(panels), figsize=(2.9 * len(panels) + 2.2, 5.2),
+                             layout="constrained", squeeze=False, sharex=True, sharey="row")
+    fig.suptitle("Over the seasons in sequence", fontsize=10)
+    for j, level in enumerate(panels):
+        part = summary if level is None else summary[summary[keys[0]] == level]
+        for k, (_, group) in enumerate(part.groupby("sequence", sort=False)):
+            if k >= MAX_LINES:
+                break
+            others = keys[1:]
+            label = _group_label(tuple(group[o].iloc[0] for o in others), others) if others else \
+                f"sequence {group['sequence'].iloc[0]}"
+            for i, column in enumerate(("SSO", "ECefinal")):
+                axes[i][j].plot(group["season"], group[column], **_line(k), label=label)
+        if level is not None:
+            axes[0][j].set_title(f"{keys[0]}={_short(level)}", fontsize=9)
+        axes[1][j].set_xlabel("season")
+    axes[0][0].set_ylabel(labels.label("storage organs SSO", "summary", "SSO"))
+    axes[1][0].set_ylabel(labels.label("final ECe", "summary", "ECefinal"))
+    _legend_outside(axes[0][-1])
+    return fig
+
+
+def sequences_section(summary, keys, plots):
+    if "season" not in summary.columns:
+        return None
+    if ran(summary).empty:
+        return ("Over the seasons", [], "No scenario ran: no chart of the seasons.")
+    svg, png = save(sequences_chart(summary, keys), plots, "sequences")
+    levels = summary[keys[0]].nunique() if keys else 1
+    note = (f"The first {MAX_PANELS} of {levels} values of {keys[0]} are drawn." if levels > MAX_PANELS
+            else "")
+    return ("Over the seasons", [("Storage organs and the root zone's final ECe, season by season "
+                                  "(a season that could not run is a gap)", svg, png)], note)
 
 
 def _file_part(key):
