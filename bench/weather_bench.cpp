@@ -29,15 +29,26 @@ void ImportThirtyYearCsv(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(metdaily::parse_daily_csv(text, "bench.csv", {}));
 }
 
+// Seville with plausible wet days.
+metdaily::Year seville() { return metdaily::daily_year(climba::read_data_set(DATA_DIR "/climba"), 2); }
+const metdaily::MonthTable SEVILLE_WET_DAYS{0, 8, 7, 9, 8, 6, 3, 1, 1, 3, 6, 7, 8};
+
+// One more year of a station whose generator is made.
 void GenerateYear(benchmark::State& state) {
-  const auto data = climba::read_data_set(DATA_DIR "/climba");
-  const metdaily::Year y = metdaily::daily_year(data, 2);
-  const metdaily::Normals n{y.S, {0, 8, 7, 9, 8, 6, 3, 1, 1, 3, 6, 7, 8}};
+  const metdaily::Year y = seville();
+  const metdaily::Generator g({y.S, SEVILLE_WET_DAYS});
   int k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(metdaily::generate_year(n, 1, ++k));
+  for (auto _ : state) benchmark::DoNotOptimize(g.year(1, ++k));
+}
+
+// What a station's generator works out once for all its years.
+void MakeGenerator(benchmark::State& state) {
+  const metdaily::Year y = seville();
+  for (auto _ : state) benchmark::DoNotOptimize(metdaily::Generator({y.S, SEVILLE_WET_DAYS}));
 }
 
 }  // namespace
 
 BENCHMARK(ImportThirtyYearCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(GenerateYear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MakeGenerator)->Unit(benchmark::kMicrosecond);

@@ -33,10 +33,17 @@ void set_humidity(State& S, const ObservedDay& d) {
   }
 }
 
+// Every value the steps read is set before it is read; a State of the
+// thread is kept for the next day, as clearing its daily series costs more
+// than the day.
+State& day_state() {
+  thread_local State S;
+  return S;
+}
+
 // Sunshine hours from global radiation: Angstrom's relation RSOL = RAX (A + B
 // SUNH / DL), turned round, within 0 ... DL.
-float sunshine_of(State& S, double srad) {
-  top_of_atmosphere(S, M);
+float sunshine_of(const State& S, double srad) {
   const Penman& p = S.pen;
   const double DL = S.month.DL[M];
   if (!(p.RAX > 0)) return 0;
@@ -51,15 +58,28 @@ double wind_at_2m(double wind, double height) {
   return wind * 4.87 / std::log(67.8 * height - 5.42);
 }
 
-FileDay file_day(const ObservedDay& d, float LAT, float ALT) {
-  // Every value the steps read is set below; a State of the thread is kept
-  // for the next day, as clearing its daily series costs more than the day.
-  thread_local State S;
+DaySun day_sun(float LAT, int doy) {
+  State& S = day_state();
+  S.LAT = LAT;
+  sun_of_day(S, static_cast<float>(doy));
+  astronomical_day_length(S, M);
+  top_of_atmosphere(S, M);
+  const Penman& p = S.pen;
+  return {S.month.DL[M], p.MSINE, p.RAX, p.ACOEF, p.BCOEF};
+}
+
+FileDay file_day(const ObservedDay& d, float LAT, float ALT) { return file_day(d, day_sun(LAT, d.doy), LAT, ALT); }
+
+FileDay file_day(const ObservedDay& d, const DaySun& sun, float LAT, float ALT) {
+  State& S = day_state();
   S.LAT = LAT;
   S.ALT = ALT;
   auto& t = S.month;
-  sun_of_day(S, static_cast<float>(d.doy));
-  astronomical_day_length(S, M);
+  t.DL[M] = sun.DL;
+  S.pen.MSINE = sun.MSINE;
+  S.pen.RAX = sun.RAX;
+  S.pen.ACOEF = sun.ACOEF;
+  S.pen.BCOEF = sun.BCOEF;
   t.TMAX[M] = static_cast<float>(d.tmax);
   t.TMIN[M] = static_cast<float>(d.tmin);
   FileDay f;
@@ -73,7 +93,7 @@ FileDay file_day(const ObservedDay& d, float LAT, float ALT) {
   f.RHA = t.RHA[M];
   if (!d.e0 || !d.et0) {
     t.WIND[M] = static_cast<float>(d.wind);
-    penman(S, M);
+    penman_below_the_atmosphere(S, M);
   }
   f.E0 = d.e0 ? static_cast<float>(*d.e0 / 10) : t.E0[M];
   f.ET0 = d.et0 ? static_cast<float>(*d.et0 / 10) : t.ET0[M];

@@ -44,9 +44,20 @@ struct FileDay {
   float TMAX = 0, TMIN = 0, PREC = 0, RHA = 0, E0 = 0, SUNH = 0, ET0 = 0;   // C, C, cm/d, -, cm/d, h/d, cm/d
 };
 
+// What the daily steps take from the day of the year and the latitude alone:
+// the astronomical day length (h) and the radiation at the top of the
+// atmosphere with the Angstrom coefficients (see metdaily.h).
+struct DaySun {
+  float DL = 0, MSINE = 0, RAX = 0, ACOEF = 0, BCOEF = 0;
+};
+DaySun day_sun(float LAT, int doy);
+
 // The day in the file's units, at the station's latitude (degrees) and
 // altitude (m). A value that cannot be computed is a con::FileError.
 FileDay file_day(const ObservedDay& d, float LAT, float ALT);
+// The same with the day's sun, day_sun(LAT, d.doy), computed beforehand (a
+// station's years share it).
+FileDay file_day(const ObservedDay& d, const DaySun& sun, float LAT, float ALT);
 
 // Wind measured at `height` m brought to 2 m with the logarithmic profile of
 // a short grass surface (FAO Irrigation and Drainage Paper 56, eq. 47).

@@ -44,6 +44,11 @@ void top_of_atmosphere(State& S, int m) {
 }
 
 void penman(State& S, int m) {
+  top_of_atmosphere(S, m);
+  penman_below_the_atmosphere(S, m);
+}
+
+void penman_below_the_atmosphere(State& S, int m) {
   const auto& t = S.month;
   Penman& p = S.pen;
   const float TMEAN = t.TMEAN[m], DL = t.DL[m];
@@ -53,7 +58,6 @@ void penman(State& S, int m) {
   p.ES = saturated_vapour_pressure(TMEAN);
   p.DELTA = 4158.6f * p.ES / ((TMEAN + 239) * (TMEAN + 239));
 
-  top_of_atmosphere(S, m);
   const float sunfrac = DL > 0 ? t.SUNH[m] / DL : 0;   // SUNH / DL
   p.RFRAC = sunfrac * p.BCOEF + p.ACOEF;
   p.RSOL = p.RAX * p.RFRAC;

@@ -100,28 +100,37 @@ std::string wet_days_fault(const Normals& n) {
   return "";
 }
 
-std::vector<FileDay> generate_year(const Normals& n, std::uint64_t seed, int k) {
+Generator::Generator(const Normals& n) : LAT_(n.S.LAT), ALT_(n.S.ALT), days_(NDAYS) {
   const State& S = n.S;
   const auto& t = S.month;
   const auto month = months_of_days(t.MDAYS);
   const DaySeries vpa = interpolate(S, t.VPA), wind = interpolate(S, t.WIND);
-  State sun;   // the day length of every day
-  sun.LAT = S.LAT;
+  for (int J = 1; J <= NDAYS; ++J) {
+    const int m = month[J];
+    Day& d = days_[J - 1];
+    d.PW = n.wet_days[m] / t.MDAYS[m];
+    d.chain = rain_chain(d.PW);
+    if (n.wet_days[m] > 0) d.amount = rain_amount(10.0 * t.PREC[m] / n.wet_days[m]);
+    d.TMAX = S.day.TMAX[J];
+    d.TMIN = S.day.TMIN[J];
+    d.SUNH = S.day.SUNH[J];
+    d.VPA = vpa[J];
+    d.WIND = wind[J];
+    d.sun = day_sun(S.LAT, J);
+  }
+}
+
+std::vector<FileDay> Generator::year(std::uint64_t seed, int k) const {
   Random r(seed, static_cast<std::uint64_t>(k));
   bool wet = false;
   double chi[3] = {0, 0, 0};
   std::vector<FileDay> days;
   days.reserve(NDAYS);
   for (int J = 1; J <= NDAYS; ++J) {
-    const int m = month[J];
-    const double PW = n.wet_days[m] / t.MDAYS[m];
-    const RainChain chain = rain_chain(PW);
-    wet = r.uniform() < (wet ? chain.wet_after_wet : chain.wet_after_dry);
-    double prec = 0;
-    if (wet) {
-      const RainAmount a = rain_amount(10.0 * t.PREC[m] / n.wet_days[m]);
-      prec = a.scale * r.gamma(a.shape);
-    }
+    const Day& day = days_[J - 1];
+    const double PW = day.PW;
+    wet = r.uniform() < (wet ? day.chain.wet_after_wet : day.chain.wet_after_dry);
+    const double prec = wet ? day.amount.scale * r.gamma(day.amount.shape) : 0;
     const double e[3] = {r.normal(), r.normal(), r.normal()};
     double next[3];
     for (int i = 0; i < 3; ++i) {
@@ -130,27 +139,27 @@ std::vector<FileDay> generate_year(const Normals& n, std::uint64_t seed, int k) 
     }
     std::copy(next, next + 3, chi);
 
-    sun_of_day(sun, static_cast<float>(J));
-    astronomical_day_length(sun, 1);
-    const double DL = sun.month.DL[1];
-    const double tmax_mean = S.day.TMAX[J] + (wet ? -(1 - PW) : PW) * TMAX_WET_DROP;
-    const double sun_dry = S.day.SUNH[J] / (1 - (1 - SUN_WET_RATIO) * PW);
+    const double DL = day.sun.DL;
+    const double tmax_mean = day.TMAX + (wet ? -(1 - PW) : PW) * TMAX_WET_DROP;
+    const double sun_dry = day.SUNH / (1 - (1 - SUN_WET_RATIO) * PW);
     const double sun_mean = wet ? SUN_WET_RATIO * sun_dry : sun_dry;
 
     ObservedDay d;
     d.doy = J;
     d.tmax = tmax_mean + TMAX_SD * chi[0];
-    d.tmin = std::min(S.day.TMIN[J] + TMIN_SD * chi[1], d.tmax);
+    d.tmin = std::min(day.TMIN + TMIN_SD * chi[1], d.tmax);
     d.prec = prec;
     d.humidity_kind = ObservedDay::Humidity::VAP;
-    d.humidity = vpa[J];
-    d.wind = wind[J];
+    d.humidity = day.VPA;
+    d.wind = day.WIND;
     d.sun = std::clamp(sun_mean + SUN_SD * DL * chi[2], 0.0, DL);
-    FileDay f = file_day(d, S.LAT, S.ALT);
+    FileDay f = file_day(d, day.sun, LAT_, ALT_);
     f.year = k;
     days.push_back(f);
   }
   return days;
 }
+
+std::vector<FileDay> generate_year(const Normals& n, std::uint64_t seed, int k) { return Generator(n).year(seed, k); }
 
 }  // namespace metdaily

@@ -58,7 +58,28 @@ struct Normals {
 // Checks the wet days against the months: a reason, or empty when they fit.
 std::string wet_days_fault(const Normals& n);
 
-// Year `k` (from 1) of seed `seed`: 365 days (METDAILY's year), `year` = k.
+// The generator of one station: what its days take from the normals and the
+// day of the year alone (the interpolated means, the rain of the month, the
+// day's sun) is worked out once, for all its years and seeds.
+class Generator {
+ public:
+  explicit Generator(const Normals& n);
+  // Year `k` (from 1) of seed `seed`: 365 days (METDAILY's year), `year` = k.
+  std::vector<FileDay> year(std::uint64_t seed, int k) const;
+
+ private:
+  struct Day {
+    double PW = 0;          // the month's wet-day fraction
+    RainChain chain{};
+    RainAmount amount{};    // (of a month with wet days)
+    float TMAX = 0, TMIN = 0, SUNH = 0, VPA = 0, WIND = 0;   // the normals of the day
+    DaySun sun;
+  };
+  float LAT_, ALT_;
+  std::vector<Day> days_;   // days 1 ... 365 at 0 ... 364
+};
+
+// One year of a station generated without keeping its Generator.
 std::vector<FileDay> generate_year(const Normals& n, std::uint64_t seed, int k);
 
 }  // namespace metdaily

@@ -113,6 +113,9 @@ void astronomical_day_length(State& S, int m);   // DL only (PAR08 missing)
 void top_of_atmosphere(State& S, int m);
 // Penman E0 and ET0 of month m (after mid_month_sun(S, m)).
 void penman(State& S, int m);
+// The same after top_of_atmosphere(S, m), for a caller that keeps the
+// radiation from above of a day of the year rather than computing it again.
+void penman_below_the_atmosphere(State& S, int m);
 // Penman E0 and ET0 of every month, after the last parameter file.
 void evaporation(State& S);
 

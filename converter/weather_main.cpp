@@ -94,10 +94,11 @@ int generate(const GenerateArgs& a) {
     throw std::runtime_error("--wet-days: " + fault);
   if (!std::filesystem::is_directory(a.output)) throw con::FileError("Path not found", a.output);
   const std::string name = a.site ? *a.site : y.S.SNAME;
+  const metdaily::Generator generator(n);
   for (int k = 1; k <= a.years; ++k) {
     const int year = a.first_year + k - 1;
     const std::string file = (std::filesystem::path(a.output) / (name + std::to_string(year) + ".DAT")).string();
-    write_text(file, metdaily::year_file_text(name, y.S.LAT, y.S.LON, y.S.ALT, metdaily::generate_year(n, a.seed, k), file));
+    write_text(file, metdaily::year_file_text(name, y.S.LAT, y.S.LON, y.S.ALT, generator.year(a.seed, k), file));
     std::cout << file << '\n';
   }
   return 0;

@@ -181,34 +181,63 @@ metdaily::MonthTable Region::wet_days(std::size_t i) const {
   return it->second;
 }
 
+// Every station's generator is made once, by the first of its years wanted;
+// every year once, by the first scenario that wants it.
 struct Region::Generated {
+  struct Station {
+    std::once_flag once;
+    std::optional<metdaily::Generator> generator;
+    std::string error;
+  };
   struct Slot {
     std::once_flag once;
     std::optional<verda::WeatherYear> year;
     std::string error;
   };
   std::mutex mutex;
+  std::map<std::size_t, std::unique_ptr<Station>> stations;
   std::map<std::pair<std::size_t, int>, std::unique_ptr<Slot>> slots;
 };
 
-const verda::WeatherYear& Region::generated(std::size_t i, int k) const {
-  Generated::Slot* slot;
-  {
-    std::lock_guard lock(generated_->mutex);
-    auto& s = generated_->slots[{i, k}];
-    if (!s) s = std::make_unique<Generated::Slot>();
-    slot = s.get();
-  }
-  std::call_once(slot->once, [&] {
+namespace {
+
+// The slot of `key`, made when it is wanted first.
+template <typename T, typename Key>
+T& slot_of(std::mutex& mutex, std::map<Key, std::unique_ptr<T>>& slots, const Key& key) {
+  std::lock_guard lock(mutex);
+  auto& s = slots[key];
+  if (!s) s = std::make_unique<T>();
+  return *s;
+}
+
+}  // namespace
+
+const metdaily::Generator& Region::generator(std::size_t i) const {
+  Generated::Station& station = slot_of(generated_->mutex, generated_->stations, i);
+  std::call_once(station.once, [&] {
     const StationWeather& w = weather(i);
     try {
       if (!w.error.empty()) throw std::runtime_error(w.error);
       const metdaily::Normals n{*w.normals, wet_days(i)};
       const std::string fault = metdaily::wet_days_fault(n);
       if (!fault.empty()) throw std::runtime_error("wet_days: " + fault);
+      station.generator.emplace(n);
+    } catch (const std::exception& e) {
+      station.error = e.what();
+    }
+  });
+  if (!station.generator) throw std::runtime_error(station.error);
+  return *station.generator;
+}
+
+const verda::WeatherYear& Region::generated(std::size_t i, int k) const {
+  Generated::Slot* slot = &slot_of(generated_->mutex, generated_->slots, std::pair{i, k});
+  std::call_once(slot->once, [&] {
+    const StationWeather& w = weather(i);
+    try {
+      const metdaily::Generator& g = generator(i);
       const std::string file = "station " + number_text(stations_[i].RNO) + " year " + std::to_string(k);
-      slot->year = weather_year(w.year.WNAME, w.year.LAT, w.year.LON, w.year.ALT,
-                                metdaily::generate_year(n, generate_->seed, k), file);
+      slot->year = weather_year(w.year.WNAME, w.year.LAT, w.year.LON, w.year.ALT, g.year(generate_->seed, k), file);
     } catch (const verda::InputFault& f) {
       slot->error = f.reason + ": " + f.file;
     } catch (const std::exception& e) {

@@ -26,6 +26,10 @@
 #include "study/inputs/keys.h"
 #include "study/inputs/series.h"
 
+namespace metdaily {
+class Generator;
+}
+
 namespace study {
 
 // [defaults.weather] as the study file gives it: the folder of the CLIMBA
@@ -122,6 +126,7 @@ class Region {
   struct Generated;
   std::unique_ptr<Generated> generated_;
   metdaily::MonthTable wet_days(std::size_t i) const;
+  const metdaily::Generator& generator(std::size_t i) const;
 };
 
 // The weather year VERDA reads from METDAILY's file for the station of the

@@ -135,4 +135,20 @@ TEST(Generator, WetDaysThatDoNotFitAreRefused) {
   EXPECT_EQ(metdaily::wet_days_fault({y.S, w}), "no wet days in month 2 for its rain");
 }
 
+// A station's generator kept for many years gives every year the bytes of
+// the year generated on its own, in any order.
+TEST(Generator, KeptGeneratorGivesTheYearsMadeAlone) {
+  const auto data = climba::read_data_set(DATA_DIR "/climba");
+  for (const Station& st : STATIONS) {
+    const metdaily::Year y = metdaily::daily_year(data, st.record);
+    const metdaily::Normals n{y.S, st.wet_days};
+    const metdaily::Generator g(n);
+    auto text = [&](const std::vector<metdaily::FileDay>& days) {
+      return metdaily::year_file_text("G", y.S.LAT, y.S.LON, y.S.ALT, days, "g");
+    };
+    for (std::uint64_t seed : {0u, 3u})
+      for (int k : {5, 1, 2}) EXPECT_EQ(text(g.year(seed, k)), text(metdaily::generate_year(n, seed, k)));
+  }
+}
+
 }  // namespace

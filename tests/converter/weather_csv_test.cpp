@@ -337,4 +337,44 @@ TEST(VerdaWeather, GenerateWritesTheSameYearsForTheSameSeed) {
   EXPECT_EQ(run(base + "--station 99999"), 1);   // no such station
 }
 
+// The day length of the sun's geometry: 12 h on the equator all year; at
+// 37.42 N (Seville) on 21 June, with the declination 23.45 degrees,
+// 12 + (24 / pi) asin(tan 37.42 tan 23.45) = 14.584 h; beyond the polar
+// circle (75 N) the sun does not set at midsummer and does not rise at
+// midwinter, and then there is no radiation from above.
+TEST(DaySun, DayLengthOfTheSunsGeometry) {
+  for (int doy : {1, 80, 172, 266, 355}) EXPECT_NEAR(metdaily::day_sun(0, doy).DL, 12, 1e-4) << doy;
+  EXPECT_NEAR(metdaily::day_sun(37.42f, 172).DL, 14.584, 0.01);
+  EXPECT_EQ(metdaily::day_sun(75, 172).DL, 24);
+  const metdaily::DaySun night = metdaily::day_sun(75, 355);
+  EXPECT_EQ(night.DL, 0);
+  EXPECT_EQ(night.RAX, 0);
+}
+
+// A day's sun worked out beforehand gives the day the steps would give it,
+// whichever form its humidity and sunshine take.
+TEST(DaySun, SunComputedBeforehandGivesTheSameDay) {
+  const metdaily::Year y = station(2);
+  for (int m : {1, 6, 11}) {
+    ObservedDay d = month_as_day(y.S, m);
+    for (auto kind : {ObservedDay::Humidity::VAP, ObservedDay::Humidity::RH, ObservedDay::Humidity::TDEW}) {
+      d.humidity_kind = kind;
+      d.humidity = kind == ObservedDay::Humidity::RH ? 55 : kind == ObservedDay::Humidity::TDEW ? 8 : 12;
+      for (bool radiation : {false, true}) {
+        d.radiation = radiation;
+        d.sun = radiation ? 18 : 7;
+        const FileDay a = metdaily::file_day(d, y.S.LAT, y.S.ALT);
+        const FileDay b = metdaily::file_day(d, metdaily::day_sun(y.S.LAT, d.doy), y.S.LAT, y.S.ALT);
+        EXPECT_EQ(a.TMAX, b.TMAX);
+        EXPECT_EQ(a.TMIN, b.TMIN);
+        EXPECT_EQ(a.PREC, b.PREC);
+        EXPECT_EQ(a.E0, b.E0);
+        EXPECT_EQ(a.ET0, b.ET0);
+        EXPECT_EQ(a.SUNH, b.SUNH);
+        EXPECT_EQ(a.RHA, b.RHA);
+      }
+    }
+  }
+}
+
 }  // namespace
