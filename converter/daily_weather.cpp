@@ -30,6 +30,10 @@ void set_humidity(State& S, const ObservedDay& d) {
       t.VPA[M] = saturated_vapour_pressure(static_cast<float>(d.humidity));
       humidity(S, M);
       break;
+    case ObservedDay::Humidity::NONE:
+      t.VPA[M] = saturated_vapour_pressure(static_cast<float>(d.tmin));
+      humidity(S, M);
+      break;
   }
 }
 

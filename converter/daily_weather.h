@@ -30,8 +30,11 @@ struct ObservedDay {
   int doy = 0;                     // day of the year, 1 ... 366
   double tmax = 0, tmin = 0;       // C
   double prec = 0;                 // mm/d
-  enum class Humidity { RH, VAP, TDEW } humidity_kind = Humidity::VAP;
-  double humidity = 0;             // %, hPa or C
+  // NONE (a day given with its e0 and et0 only): the dew point is taken to
+  // be the minimum temperature, FAO-56's estimate where humidity is not
+  // measured.
+  enum class Humidity { RH, VAP, TDEW, NONE } humidity_kind = Humidity::VAP;
+  double humidity = 0;             // %, hPa or C; unused for NONE
   double wind = 0;                 // m/s at 2 m
   bool radiation = false;          // `sun` is srad (MJ/m2/d), else sunh (h/d)
   double sun = 0;

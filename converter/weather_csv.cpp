@@ -211,12 +211,15 @@ Layout layout_of(const Header& h, const std::string& file) {
   pick(ET0, {"et0"});
   const bool evaporation = L.cell[E0] && L.cell[ET0];
   for (Col c : {TMAX, TMIN, PREC, HUM, SUN, WIND}) {
-    if (L.cell[c] || (c == WIND && evaporation)) continue;
+    // Given E0 and ET0 the day needs no wind, and its humidity (for the
+    // file's RHA) may be estimated from the minimum temperature.
+    if (L.cell[c] || ((c == WIND || c == HUM) && evaporation)) continue;
     static const char* WANTED[] = {"tmax", "tmin", "prec", "rh, vap or tdew", "wind", "sunh or srad"};
     const int k = c == SUN ? 5 : c;
     throw CsvFault("No column " + std::string(WANTED[k]), file, int(h.first_row));
   }
-  L.humidity = L.name[HUM] == "rh"    ? ObservedDay::Humidity::RH
+  L.humidity = !L.cell[HUM]            ? ObservedDay::Humidity::NONE
+               : L.name[HUM] == "rh"  ? ObservedDay::Humidity::RH
                : L.name[HUM] == "vap" ? ObservedDay::Humidity::VAP
                                       : ObservedDay::Humidity::TDEW;
   L.radiation = L.name[SUN] == "srad";
@@ -411,7 +414,7 @@ Series parse_daily_csv(const std::string& text, const std::string& file, const C
     d.tmin = *r.v[TMIN];
     d.prec = *r.v[PREC];
     d.humidity_kind = L.humidity;
-    d.humidity = *r.v[HUM];
+    d.humidity = r.v[HUM].value_or(0);
     d.wind = r.v[WIND] ? wind_at_2m(*r.v[WIND], height) : 0;
     d.radiation = L.radiation;
     d.sun = *r.v[SUN];

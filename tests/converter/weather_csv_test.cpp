@@ -214,12 +214,21 @@ TEST(DailyCsv, FaultsNameTheDateTheColumnAndTheFile) {
   }
 }
 
-TEST(DailyCsv, EvaporationGivenNeedsNoWind) {
+TEST(DailyCsv, EvaporationGivenNeedsNoWindNorHumidity) {
   const auto s = metdaily::parse_daily_csv(
       five_days("year,doy,tmax,tmin,prec,rh,sunh,e0,et0", {"1990,1,10,2,5,80,4,1.5,1.2"}), "e.csv", {});
   EXPECT_FLOAT_EQ(s.days[0].E0, 0.15f);
   EXPECT_FLOAT_EQ(s.days[0].ET0, 0.12f);
   EXPECT_FLOAT_EQ(s.days[0].RHA, 0.8f);
+  // Without humidity the dew point is the minimum temperature (2 C).
+  const auto none = metdaily::parse_daily_csv(
+      five_days("year,doy,tmax,tmin,prec,sunh,e0,et0", {"1990,1,10,2,5,4,1.5,1.2"}), "n.csv", {});
+  const auto dew = metdaily::parse_daily_csv(
+      five_days("year,doy,tmax,tmin,prec,tdew,sunh,e0,et0", {"1990,1,10,2,5,2,4,1.5,1.2"}), "d.csv", {});
+  EXPECT_EQ(none.days[0].RHA, dew.days[0].RHA);
+  EXPECT_GT(none.days[0].RHA, 0.5f);  // e(2 C) / e(6 C), about 0.75
+  EXPECT_LT(none.days[0].RHA, 1.0f);
+  EXPECT_FLOAT_EQ(none.days[0].E0, 0.15f);
 }
 
 // NASA POWER's daily CSV as the service lays it out: its header block, then
