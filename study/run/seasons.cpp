@@ -481,7 +481,8 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
 std::vector<ScenarioOutput> Seasons::run_seasons(std::int64_t first, std::int64_t last, RowWriter* daily,
                                                  bool report) const {
   SeasonEnd end;
-  for (std::int64_t id = first - study_.scenario(first).season + 1; id < first; ++id)
+  // (A scenario's season is its place in its sequence: ids 1 ... N the first.)
+  for (std::int64_t id = first - (first - 1) % study_.seasons(); id < first; ++id)
     run(resolve(study_.scenario(id)), nullptr, false, &end);
   std::vector<ScenarioOutput> outs;
   for (std::int64_t id = first; id <= last; ++id) {
