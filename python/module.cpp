@@ -248,7 +248,7 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
 // (summary.csv's without the varied keys, which follow `name`).
 py::dict column_table() {
   static const char* const KINDS[] = {"integer", "optional_integer", "real", "text"};
-  static const char* const SOURCES[] = {"scenario", "station", "season", "ps2", "rule", "plant", "sequence"};
+  static const char* const SOURCES[] = {"scenario", "station", "season", "ps2", "rule", "plant", "sequence", "schedule"};
   auto listed = [&](std::span<const study::Column> columns) {
     py::list out;
     for (const study::Column& c : columns) {

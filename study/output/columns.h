@@ -36,6 +36,7 @@ enum class Source {
   rule,      // as ps2, and the column is there only in a study with an irrigation rule
   plant,     // as season, and the column is there only in a study with a planting window
   sequence,  // as scenario, and the column is there only in a study of seasons in sequence
+  schedule,  // as ps2, and the column is there only in a study with irrigation (a schedule or a rule)
 };
 
 struct Column {

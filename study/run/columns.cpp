@@ -121,7 +121,7 @@ const Entry SUMMARY[] = {
     {{"LF", "–", "the rule's leaching fraction", Kind::real, Source::rule},
      [](const V& v) { return v.S->RULED ? Cell(v.S->RULE.LF) : Cell{}; }},
     {{"IRRlost", "cm", "scheduled irrigation of crop days after the season ended",
-      Kind::real, Source::rule},
+      Kind::real, Source::schedule},
      irrigation_lost},
     {{"EVSA", "cm", "soil evaporation", Kind::real, Source::ps2},
      [](const V& v) { return number(v.totals->EVSA); }},
@@ -226,9 +226,11 @@ const Entry DAILY[] = {
 // The cell of a column: none where the row lacks the column's values.
 inline Cell cell(const Entry& e, const V& v) {
   const Source s = e.column.source;
-  if ((s == Source::season || s == Source::ps2 || s == Source::rule || s == Source::plant) && !v.S)
+  if ((s == Source::season || s == Source::ps2 || s == Source::rule || s == Source::plant ||
+       s == Source::schedule) && !v.S)
     return {};
-  if ((s == Source::ps2 || s == Source::rule) && v.S->PS != verda::Production::PS2) return {};
+  if ((s == Source::ps2 || s == Source::rule || s == Source::schedule) && v.S->PS != verda::Production::PS2)
+    return {};
   return e.get(v);
 }
 
@@ -283,6 +285,8 @@ void each_summary_column(const Study& study, Entries entry, Varied varied, Label
   for (const Entry& e : SUMMARY) {
     if (e.column.source == Source::station && !study.region()) continue;
     if (e.column.source == Source::rule && !study.gives(Key::irrigate)) continue;
+    if (e.column.source == Source::schedule && !study.gives(Key::irrigate) && !study.gives(Key::irrigation))
+      continue;
     if (e.column.source == Source::plant && !study.gives(Key::plant)) continue;
     if (e.column.source == Source::sequence && study.seasons() == 1) continue;
     entry(e);

@@ -216,7 +216,7 @@ TEST(DailyRow, PS1LeavesTheSoilColumnsEmptyAndAClimatologicalYearHasNoYear) {
 
 struct DocColumn {
   std::string name, unit;
-  bool ps2 = false, regional = false, rule = false, plant = false, sequence = false;
+  bool ps2 = false, regional = false, rule = false, plant = false, sequence = false, schedule = false;
   bool label = false;  // a label column of some studies, outside the table
 };
 
@@ -281,6 +281,7 @@ std::vector<DocColumn> documented(const std::string& heading) {
       c.rule = cells[1].rfind("only in a study with an irrigation rule", 0) == 0;
       c.plant = cells[1].rfind("only in a study with a planting window", 0) == 0;
       c.sequence = cells[1].rfind("only in a study of seasons in sequence", 0) == 0;
+      c.schedule = cells[1].rfind("only in a study with irrigation (", 0) == 0;
       columns.push_back(c);
     }
   }
@@ -301,6 +302,7 @@ void expect_documented(const std::string& heading, std::span<const Column> table
     EXPECT_EQ(doc[i].rule, c.source == Source::rule) << heading << " " << c.name;
     EXPECT_EQ(doc[i].plant, c.source == Source::plant) << heading << " " << c.name;
     EXPECT_EQ(doc[i].sequence, c.source == Source::sequence) << heading << " " << c.name;
+    EXPECT_EQ(doc[i].schedule, c.source == Source::schedule) << heading << " " << c.name;
   }
 }
 

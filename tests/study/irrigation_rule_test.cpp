@@ -210,13 +210,16 @@ TEST(RuleInAStudy, TheSameRowsAsItsApplicationsWrittenOut) {
   }
 }
 
-// A study without a rule has none of its columns; one with a rule gives
-// the schedule's water after the season as IRRlost.
+// A study without a rule has none of its columns, but the schedule's water
+// after the season, IRRlost; one with a rule says it in the report too.
 TEST(RuleInAStudy, ItsColumnsOnlyWithARuleAndTheWaterLost) {
   TempDir dir;
   const Folder none = run(dir, "plain", seville("irrigation = [[20, 6, 1.2], [300, 6, 1.2]]\n"));
-  for (const char* c : {"NIRR", "IRRrefill", "LF", "IRRlost"}) EXPECT_EQ(none.s.count(c), 0u) << c;
+  for (const char* c : {"NIRR", "IRRrefill", "LF"}) EXPECT_EQ(none.s.count(c), 0u) << c;
   EXPECT_EQ(none.d.count("RULEIRR"), 0u);
+  EXPECT_EQ(number(none.summary[1][none.s.at("IRRlost")]), 6);  // day 300, after maturity
+  const Folder dry = run(dir, "dry", seville(""));
+  EXPECT_EQ(dry.s.count("IRRlost"), 0u);
   // A rule that never starts (first_day past the season) beside the schedule.
   const Folder f = run(dir, "lost", seville(
       "irrigation = [[20, 6, 1.2], [250, 2.5, 1.2], [300, 6, 1.2]]\n"
