@@ -30,7 +30,8 @@ STEP = 0.01
 class Calibration:
     """`params` (the fitted values by key), `objective` (its value there),
     `summary` (every scenario of the study with the fitted values), `fit`
-    (scenario, name, observed, simulated of the observed seasons) and
+    (scenario, name, output, observed, simulated of the observed
+    seasons) and
     `history` (one row per study run: the seasons it ran and the best values
     and objective so far); `seconds` and `seasons` of the whole search."""
 
@@ -109,8 +110,8 @@ def calibrate(study, observed, params, output="SSO", method="differential_evolut
     fitted = dict(zip(keys, (float(v) for v in best)))
     summary = _fitted_summary(study, as_given, keys, best, jobs, client)
     simulated = summary.set_index("scenario").loc[ids, output].to_numpy(dtype=float)
-    fit = pd.DataFrame({"scenario": ids, "name": names, "observed": obs, "simulated": simulated})
-    fit.attrs["output"] = output
+    fit = pd.DataFrame({"scenario": ids, "name": names, "output": output, "observed": obs,
+                        "simulated": simulated})
     return Calibration(fitted, float(score(obs, simulated)), summary, fit,
                        pd.DataFrame(history), seconds)
 

@@ -8,7 +8,8 @@ elementary effects, from seasons run at sample points of the keys' ranges.
 Sobol': Saltelli's sampling of N (k + 2) points from a scrambled Sobol'
 sequence of dimension 2k (the matrices A and B, and the k matrices AB_i,
 A with its column i from B); with f_A, f_B, f_ABi the outputs there and V
-the variance of f_A and f_B together,
+the variance of f_A and f_B together (all of them less the mean of f_A
+and f_B),
 
     S1_i = mean(f_B (f_ABi - f_A)) / V             Saltelli et al. 2010
     ST_i = mean((f_A - f_ABi)^2) / (2 V)           Jansen 1999
@@ -115,6 +116,10 @@ def sobol_indices(y, k, n, rng, resamples=RESAMPLES):
     """S1, ST and their intervals from the outputs at saltelli_sample's
     points."""
     y = y.reshape(k + 2, n)
+    # Centred: the same indices in expectation, but the S1 estimator's
+    # spread grows with the square of the outputs' mean (a yield of
+    # 13 t/ha that varies by a few).
+    y = y - np.mean(y[:2])
     fa, fb, fab = y[0], y[1], y[2:]
 
     def indices(rows):
