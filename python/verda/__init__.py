@@ -8,7 +8,8 @@
 
 Which keys matter, and which values fit observations:
 `verda.sensitivity(study, {"PLANTDAY": (90, 120), ...})` (Sobol' or Morris)
-and `verda.calibrate(study, observed, {"ZTint": (100, 300)})`.
+and `verda.calibrate(study, observed, {"ZTint": (100, 300)})`; a study's
+seasons with other values: `verda.run_with(study, {"ZTint": 150})`.
 
 Pictures of an output folder: `verda-plot FOLDER` (verda.plot); a study on
 a Dask cluster: `verda-study-dask STUDY --scheduler ADDRESS`
@@ -16,7 +17,7 @@ a Dask cluster: `verda-study-dask STUDY --scheduler ADDRESS`
 """
 
 from ._verda import COLUMNS, OUTCOMES, ScenarioError, StudyError, __version__
-from .calibration import Calibration, calibrate
+from .calibration import Calibration, calibrate, run_with
 from .runs import StudyResult, run_study
 from .scenarios import Result, Scenario, Study, load_study, run
 from .sensitivity import sensitivity
@@ -24,4 +25,4 @@ from .weather import read_weather_csv
 
 __all__ = ["COLUMNS", "Calibration", "OUTCOMES", "Result", "Scenario", "ScenarioError", "Study",
            "StudyError", "StudyResult", "__version__", "calibrate", "load_study",
-           "read_weather_csv", "run", "run_study", "sensitivity"]
+           "read_weather_csv", "run", "run_study", "run_with", "sensitivity"]

@@ -108,7 +108,7 @@ def calibrate(study, observed, params, output="SSO", method="differential_evolut
         raise ValueError(f"method {method!r}: 'differential_evolution' or 'least_squares'")
     seconds = time.perf_counter() - start
     fitted = dict(zip(keys, (float(v) for v in best)))
-    summary = _fitted_summary(study, as_given, keys, best, jobs, client)
+    summary = run_with(study, fitted, jobs, client, as_given)
     simulated = summary.set_index("scenario").loc[ids, output].to_numpy(dtype=float)
     fit = pd.DataFrame({"scenario": ids, "name": names, "output": output, "observed": obs,
                         "simulated": simulated})
@@ -161,12 +161,19 @@ def _observed_ids(study, summary, observed, output):
     return ids, observed[output].to_numpy(dtype=float)
 
 
-def _fitted_summary(study, as_given, keys, best, jobs, client):
-    """The study's summary with the fitted values: its ids, names and
-    varied-key columns, and the seasons of the fitted values."""
+def run_with(study, values, jobs=None, client=None, as_given=None):
+    """The summary of every scenario of `study` with `values` (a dict from a
+    study key to its value) in place of the scenario's own: the study's ids,
+    names and varied-key columns beside the seasons' columns, with `attrs`
+    `stopped`, the share of seasons that stopped. `as_given`: the study's
+    own summary, when it was run already."""
+    if not isinstance(study, Study):
+        study = load_study(study)
+    if as_given is None:
+        as_given = run_study(study, jobs=jobs, client=client, daily=False, reports=False).summary
     seasons = list(study.scenarios)
-    summary = run_points([s.values for s in seasons], [s.name for s in seasons], keys,
-                         np.asarray(best)[None], study.file, jobs, client)
+    summary = run_points([s.values for s in seasons], [s.name for s in seasons], list(values),
+                         np.array([list(values.values())], dtype=float), study.file, jobs, client)
     summary = summary.drop(columns=["scenario_name"], errors="ignore")
     summary["scenario"] = as_given["scenario"].to_numpy()
     columns = list(as_given.columns)

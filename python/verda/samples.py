@@ -15,6 +15,7 @@ import numpy as np
 
 from . import _verda
 from .runs import run_study
+from ._verda import ScenarioError, StudyError
 from .scenarios import Scenario, Study, _toml_key, _toml_value, load_study
 
 
@@ -71,7 +72,14 @@ def points_study(bases, names, keys, points, file):
                 lines.append(f"name = {_toml_value('name', name)}")
             lines += [f"{_toml_key(k)} = {_toml_value(k, v)}" for k, v in values.items()
                       if k not in defaults or defaults[k] != v]
-    return Study(_verda.parse_study("\n".join(lines) + "\n", file))
+    try:
+        return Study(_verda.parse_study("\n".join(lines) + "\n", file))
+    except ScenarioError as e:
+        # The place would be one in the text made here: name the point.
+        point = dict(zip(keys, (float(v) for v in points[(e.scenario - 1) // len(bases)])))
+        raise ValueError(f"the sample point {point}: {e.detail}") from None
+    except StudyError as e:
+        raise ValueError(f"the values the sample starts from: {e.detail}") from None
 
 
 def run_points(bases, names, keys, points, file, jobs=None, client=None):

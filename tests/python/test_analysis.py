@@ -13,8 +13,7 @@ import pytest
 
 import verda
 from conftest import PYTHON_DIR, python_env, write_study
-from studies import DEFAULTS
-from verda.samples import run_points
+from studies import DEFAULTS, RULES, SALINITY
 from verda.sensitivity import morris_sample
 
 PLOT = os.path.join(PYTHON_DIR, "verda-plot")
@@ -145,7 +144,7 @@ def test_stopped_seasons_count_with_what_they_reached(data_copy):
     ({"PLANTDAY": (90, 120)}, "SSOfresh", "empty"),
 ])
 def test_what_a_sample_cannot_take(vary_study, params, outputs, message):
-    with pytest.raises((ValueError, verda.StudyError), match=message):
+    with pytest.raises(ValueError, match=message):
         verda.sensitivity(vary_study, params, n=8, outputs=outputs)
 
 
@@ -166,12 +165,16 @@ RANGES = {"ZTint": (100, 300), "ECwg": (0.5, 8)}
 def observed(vary_study):
     """The final ECe of the study's seasons with the water table at 150 cm
     and groundwater of 3 mS/cm, named by the varied keys."""
-    study = verda.load_study(vary_study)
-    seasons = list(study.scenarios)
-    made = run_points([s.values for s in seasons], [s.name for s in seasons], list(TRUTH),
-                      np.array([list(TRUTH.values())]), study.file)
-    keys = [{"ECw": s.values["irrigation"][0][2], "PLANTDAY": s.values["PLANTDAY"]} for s in seasons]
-    return pd.DataFrame(keys).assign(scenario=made["scenario"], ECefinal=made["ECefinal"])
+    return verda.run_with(vary_study, TRUTH)[["scenario", "ECw", "PLANTDAY", "ECefinal"]]
+
+
+@pytest.mark.parametrize("text", [SALINITY, RULES], ids=["schedule", "rule"])
+def test_a_study_with_its_own_values_is_the_study(data_copy, text):
+    # Every scenario of these studies has ZTint 200 (the defaults'): the
+    # same values give the same seasons, varied schedules and rules alike.
+    study = write_study(data_copy, "own.toml", text)
+    as_given = verda.run_study(study, daily=False, reports=False).summary
+    pd.testing.assert_frame_equal(verda.run_with(study, {"ZTint": 200}), as_given)
 
 
 # ECefinal is given to 0.01 mS/cm (as the report's ECe), so observations
