@@ -97,7 +97,7 @@ def fit_chart(fit):
     ax.set_xlabel(f"observed {output}{_unit(output)}")
     ax.set_ylabel(f"simulated {output}{_unit(output)}")
     rmse = float(np.sqrt(np.mean((simulated - observed) ** 2)))
-    ax.set_title(f"Calibration: {len(fit)} seasons, RMSE {rmse:.4g}{_unit(output, ' {}')}",
+    ax.set_title(f"Calibration: {len(fit)} seasons\nRMSE {rmse:.4g}{_unit(output, ' {}')}",
                  fontsize=10)
     ax.legend(loc="upper left")
     return fig
