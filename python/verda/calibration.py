@@ -4,7 +4,8 @@
     fit.params, fit.objective, fit.summary, fit.history, fit.fit
 
 `observed` names each observed season by the study's `scenario` id, or by
-the values of its varied keys, beside the observed value of the output. A
+the values of its varied keys (and `scenario_name`), beside the observed
+value of the output. A
 candidate set of values is applied to every observed season (the keys not
 fitted as the scenario has them); differential evolution runs its whole
 population of candidates as one study per generation, least squares its
@@ -147,10 +148,13 @@ def _observed_ids(study, summary, observed, output):
         if unknown:
             raise ValueError(f"observed: the study has no scenario {unknown[0]}")
     else:
-        keys = [c for c in observed.columns if c in study.varied_keys]
+        # The varied keys, and the name of the [[scenario]] table when there
+        # are several.
+        factors = study.varied_keys + [c for c in ("scenario_name",) if c in summary.columns]
+        keys = [c for c in observed.columns if c in factors]
         if not keys:
             raise ValueError("observed names its seasons by a scenario column or by the "
-                             f"study's varied keys ({', '.join(study.varied_keys) or 'none'})")
+                             f"study's factors ({', '.join(factors) or 'none'})")
         given = observed[keys].astype({k: summary[k].dtype for k in keys})
         found = given.merge(summary[["scenario"] + keys], on=keys, how="left")
         counts = summary.groupby(keys).size()

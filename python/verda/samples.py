@@ -92,7 +92,8 @@ def run_points(bases, names, keys, points, file, jobs=None, client=None):
         raise ValueError(f"the sample gives {len(study)} seasons, not {expected}: a sample point "
                          "must give one season (give the weather one year)")
     summary = run_study(study, jobs=jobs, client=client, daily=False, reports=False).summary
-    failed = summary[~summary["outcome"].isin(["matured"]) & ~summary["outcome"].str.startswith("stop")]
+    outcome = summary["outcome"]
+    failed = summary[(outcome != "matured") & ~outcome.str.startswith("stop")]
     if len(failed):
         row = failed.iloc[0]
         point = dict(zip(keys, np.atleast_2d(points)[(row["scenario"] - 1) // len(bases)]))

@@ -52,7 +52,8 @@ def sensitivity(study, params, method="sobol", n=1024, outputs=("SSO",), seed=0,
     takes the sample as a DataFrame (a column per key) and returns the
     outputs by name. The result's `attrs` hold `seasons`, `stopped` (the
     share of seasons that stopped before maturity; they count with the
-    outputs they reached) and `seconds` (the time of the seasons)."""
+    outputs they reached) and `seconds` (the time of building and running
+    the sample's study, or of the function)."""
     keys = list(params)
     low, high = (np.array([float(params[k][i]) for k in keys]) for i in (0, 1))
     if not keys or not np.all(low < high):

@@ -199,10 +199,23 @@ def test_calibration_recovers_the_values_that_made_the_observations(vary_study, 
     assert fit.seasons == fit.history["seasons"].sum() > 8
 
 
-def test_observations_that_name_no_scenario(vary_study, observed):
-    wrong = observed[["ECw", "PLANTDAY", "ECefinal"]].assign(PLANTDAY=95)
-    with pytest.raises(ValueError, match="one scenario each"):
-        verda.calibrate(vary_study, wrong, RANGES, output="ECefinal", maxiter=1)
+# SALINITY: the tables "rainfed" (ids 1-12) and "irrigated" (13-24), each
+# over ECw [0.5, 2, 4, 8] x PLANTDAY [90, 110, 130], PLANTDAY fastest.
+@pytest.mark.parametrize("given, ids", [
+    ({"scenario_name": ["irrigated", "rainfed"], "ECw": [4, 0.5], "PLANTDAY": [110, 90]}, [20, 1]),
+    ({"ECw": [4], "PLANTDAY": [110]}, None),                             # in both tables
+    ({"scenario_name": ["irrigated"], "ECw": [4], "PLANTDAY": [95]}, None),  # in neither
+    ({"SEED": [25]}, None),                                                # not a factor
+])
+def test_observations_name_their_scenarios(data_copy, given, ids):
+    study = write_study(data_copy, "salinity.toml", SALINITY)
+    observed = pd.DataFrame(given).assign(SSO=10000.0)
+    if ids is None:
+        with pytest.raises(ValueError, match="scenario"):
+            verda.calibrate(study, observed, {"ZTint": (150, 250)}, maxiter=1)
+    else:
+        fit = verda.calibrate(study, observed, {"ZTint": (150, 250)}, maxiter=1)
+        assert list(fit.fit["scenario"]) == ids
 
 
 # ---- Pictures ---------------------------------------------------------------------
