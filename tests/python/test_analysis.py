@@ -250,3 +250,14 @@ def test_verda_plot_refuses_a_table_of_something_else(tmp_path):
                        timeout=300)
     assert p.returncode == 2
     assert p.stderr.count("\n") == 1 and "neither indices" in p.stderr
+
+
+def test_the_sample_runs_alike_on_a_dask_cluster(vary_study):
+    distributed = pytest.importorskip("distributed")
+    params = {"PLANTDAY": (90, 130), "ECw": (0.5, 16), "ZTint": (100, 300)}
+    here = verda.sensitivity(vary_study, params, n=16, outputs=("SSO", "ECefinal"))
+    with distributed.Client(processes=False, n_workers=1, threads_per_worker=2,
+                            dashboard_address=None) as client:
+        there = verda.sensitivity(vary_study, params, n=16, outputs=("SSO", "ECefinal"),
+                                  client=client)
+    pd.testing.assert_frame_equal(here, there)
