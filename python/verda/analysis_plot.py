@@ -104,16 +104,23 @@ def fit_chart(fit):
 
 
 def _title(table, text):
+    """The title, with the seasons of a table that still has its attrs (a
+    CSV file does not keep them)."""
     a = table.attrs
     if "seasons" in a:
-        text += f"\n{a['seasons']} seasons in {a['seconds']:.2f} s, {100 * a['stopped']:.1f} % stopped"
+        text += f"\n{a['seasons']} seasons in {a['seconds']:.2f} s, {a['stopped']:.1%} stopped"
     return text
 
 
 def plot_table(path):
     """Draws the indices or the fit of a CSV file beside it; returns the
     PNG's path."""
-    table = pd.read_csv(path)
+    try:
+        table = pd.read_csv(path)
+    except pd.errors.EmptyDataError:
+        raise TableError("the file is empty") from None
+    if table.empty:
+        raise TableError("the table has no rows")
     fig = fit_chart(table) if kind(table) == "fit" else indices_chart(table)
     stem = os.path.splitext(os.fspath(path))[0]
     for ext, options in SAVE_OPTIONS.items():

@@ -84,11 +84,14 @@ def calibrate(study, observed, params, output="SSO", method="differential_evolut
         return summary[output].to_numpy(dtype=float).reshape(len(candidates), len(bases))
 
     def record(candidates, values):
-        best = history[-1]["objective"] if history else np.inf
+        """One row of the history: a run of these candidates, whose
+        objective values are `values` (inf for points that are not one)."""
         k = int(np.argmin(values))
-        row = dict(zip(keys, candidates[k])) if values[k] < best else {c: history[-1][c] for c in keys}
-        history.append({"run": len(history) + 1, "seasons": len(candidates) * len(bases), **row,
-                        "objective": min(best, float(values[k]))})
+        if history and history[-1]["objective"] <= values[k]:
+            best = {c: history[-1][c] for c in keys + ["objective"]}
+        else:
+            best = {**dict(zip(keys, candidates[k])), "objective": float(values[k])}
+        history.append({"run": len(history) + 1, "seasons": len(candidates) * len(bases), **best})
 
     score = objective or rmse
     start = time.perf_counter()
@@ -131,7 +134,8 @@ def _least_squares(simulate, record, obs, low, high, maxiter):
         h = np.where(x + step <= high, step, -step)
         points = np.vstack([x, x + np.diag(h)])
         sims = simulate(points)
-        record(points, np.array([rmse(obs, s) for s in sims]))
+        # Only the residuals' points are the method's candidates.
+        record(points, np.full(len(points), np.inf))
         return ((sims[1:] - sims[0]) / h[:, None]).T
 
     return least_squares(residuals, (low + high) / 2, jac=jacobian, bounds=(low, high),

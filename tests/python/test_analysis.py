@@ -243,13 +243,16 @@ def test_verda_plot_draws_a_table_beside_it(tmp_path, table):
     assert 0.01 < _drawn(tmp_path / "table.png") < 0.5
 
 
-def test_verda_plot_refuses_a_table_of_something_else(tmp_path):
+@pytest.mark.parametrize("text, message", [("a,b\n1,2\n", "neither indices"),
+                                           ("output,observed,simulated\n", "no rows"),
+                                           ("", "empty")])
+def test_verda_plot_refuses_a_table_of_something_else(tmp_path, text, message):
     path = tmp_path / "other.csv"
-    path.write_text("a,b\n1,2\n")
+    path.write_text(text)
     p = subprocess.run([PLOT, str(path)], capture_output=True, text=True, env=python_env(),
                        timeout=300)
     assert p.returncode == 2
-    assert p.stderr.count("\n") == 1 and "neither indices" in p.stderr
+    assert p.stderr.count("\n") == 1 and message in p.stderr
 
 
 def test_the_sample_runs_alike_on_a_dask_cluster(vary_study):
