@@ -89,8 +89,8 @@ def run_points(bases, names, keys, points, file, jobs=None, client=None):
     study = points_study(bases, names, keys, np.atleast_2d(points), file)
     expected = len(points) * len(bases)
     if len(study) != expected:
-        raise ValueError(f"the sample gives {len(study)} seasons, not {expected}: a sample point "
-                         "must give one season (give the weather one year)")
+        raise ValueError(f"each sample point gives {len(study) / expected:g} seasons, and must "
+                         "give one: one site or station, one weather year")
     summary = run_study(study, jobs=jobs, client=client, daily=False, reports=False).summary
     outcome = summary["outcome"]
     failed = summary[(outcome != "matured") & ~outcome.str.startswith("stop")]
