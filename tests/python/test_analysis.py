@@ -124,6 +124,10 @@ def test_the_sample_runs_as_a_study(vary_study):
         assert table.attrs["stopped"] == 0
         moisture = table[table["param"] == "yield_moisture"].drop(columns=["output", "param"])
         assert (moisture.abs() < 1e-12).all(axis=None)
+    # Saltier irrigation water leaves a saltier root zone in every season:
+    # every elementary effect of ECw on ECefinal is positive.
+    ecw = table.set_index(["output", "param"]).loc[("ECefinal", "ECw")]
+    assert ecw["mu"] == ecw["mu_star"] > 0
 
 
 def test_stopped_seasons_count_with_what_they_reached(data_copy):
