@@ -1,6 +1,10 @@
 """verda-plot: pictures of a study's output folder.
 
     verda-plot OUTPUT_FOLDER [--scenario ID ...] [--by KEY ...] [--ecsw]
+    verda-plot TABLE.csv       # sensitivity indices or a calibration's fit
+
+The second form draws the table of verda.sensitivity or the fit of
+verda.calibrate, written as CSV, beside the file (verda/analysis_plot.py).
 
 reads `summary.csv`, `daily.csv` (when the study wrote it) and the copy of
 the study file from a folder written by `verda-study`, and writes into
@@ -928,8 +932,11 @@ def main(argv=None):
     parser = argparse.ArgumentParser(
         prog="verda-plot",
         description="Pictures of a study's output folder: season charts, response "
-                    "charts and index.html in OUTPUT_FOLDER/plots.")
-    parser.add_argument("folder", metavar="OUTPUT_FOLDER")
+                    "charts and index.html in OUTPUT_FOLDER/plots; or of a CSV file of "
+                    "sensitivity indices or of a calibration's fit, beside it.")
+    parser.add_argument("folder", metavar="OUTPUT_FOLDER",
+                        help="an output folder of verda-study, or a CSV file written from "
+                             "verda.sensitivity's table or a Calibration's fit")
     parser.add_argument("--scenario", metavar="ID", type=int, nargs="+",
                         help="season charts of these scenarios (default: the first, "
                              "the last and the median-yield one)")
@@ -940,6 +947,8 @@ def main(argv=None):
     parser.add_argument("--ecsw", action="store_true",
                         help="the season charts show the soil solution's ECsw beside ECe")
     args = parser.parse_args(argv)
+    if os.path.isfile(args.folder):
+        return _plot_table(args.folder)
     try:
         index = plot_folder(args.folder, args.scenario, args.by, args.ecsw)
     except FolderError as e:
@@ -949,6 +958,19 @@ def main(argv=None):
         print(f"verda-plot: {e}", file=sys.stderr)
         return 1
     print(index)
+    return 0
+
+
+def _plot_table(path):
+    from .analysis_plot import TableError, plot_table
+    try:
+        print(plot_table(path))
+    except (TableError, pd.errors.ParserError, UnicodeDecodeError) as e:
+        print(f"verda-plot: {path}: {e}", file=sys.stderr)
+        return 2
+    except OSError as e:
+        print(f"verda-plot: {e}", file=sys.stderr)
+        return 1
     return 0
 
 
