@@ -19,7 +19,7 @@ import pandas as pd
 from scipy.optimize import differential_evolution, least_squares
 
 from .runs import run_study
-from .samples import run_points, stopped_share
+from .samples import refuse_sequences, run_points, stopped_share
 from .scenarios import Study, load_study
 
 # The finite-difference step of least squares, as a share of each key's
@@ -72,6 +72,7 @@ def calibrate(study, observed, params, output="SSO", method="differential_evolut
     if not keys or not np.all(low < high):
         raise ValueError("params: give each key a range (low, high) with low < high")
     as_given = run_study(study, jobs=jobs, client=client, daily=False, reports=False).summary
+    refuse_sequences(as_given, "calibrate")
     ids, obs = _observed_ids(study, as_given, observed, output)
     seasons = [study.scenarios[i - 1] for i in ids]
     bases, names = [s.values for s in seasons], [s.name for s in seasons]

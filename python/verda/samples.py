@@ -22,17 +22,19 @@ from .scenarios import Scenario, Study, _toml_key, _toml_value, load_study
 def base_values(study):
     """The values a sample point starts from: a study's [defaults] (its
     [[scenario]] tables and [vary] left out), or a Scenario's own values.
-    Returns (values, file), the file the study's relative names are
-    relative to."""
+    Returns (values, file, seasons): the file the study's relative names are
+    relative to, and the seasons of a sequence of the study (`sequence`, 1
+    without; a Scenario is one season)."""
     if isinstance(study, Scenario):
-        return study.values, study.study.file
+        return study.values, study.study.file, 1
     if not isinstance(study, Study):
         study = load_study(study)
     if os.path.isfile(study.file):
         with open(study.file, "rb") as f:
-            return tomllib.load(f).get("defaults", {}), study.file
+            text = tomllib.load(f)
+        return text.get("defaults", {}), study.file, int(text.get("sequence", 1))
     if len(study) == 1:   # a study made from values, not read from a file
-        return study.scenarios[0].values, study.file
+        return study.scenarios[0].values, study.file, 1
     raise ValueError(f"{study.file}: the study's defaults are not known (its file is gone)")
 
 
@@ -55,12 +57,13 @@ def with_value(values, key, value):
     return values
 
 
-def points_study(bases, names, keys, points, file):
+def points_study(bases, names, keys, points, file, seasons=1):
     """A study of one [[scenario]] per sample point and base season, the
     bases fastest: the first base's values are its [defaults], and every
-    table holds what differs from them. `points` is a (points, keys) array."""
+    table holds what differs from them. `points` is a (points, keys) array.
+    `seasons` > 1: each is a sequence of that many seasons."""
     defaults = bases[0]
-    lines = ['title = "sample points"', "[defaults]"]
+    lines = ['title = "sample points"'] + ([f"sequence = {seasons}"] if seasons > 1 else []) + ["[defaults]"]
     lines += [f"{_toml_key(k)} = {_toml_value(k, v)}" for k, v in defaults.items()]
     for point in points:
         for base, name in zip(bases, names):
@@ -82,24 +85,40 @@ def points_study(bases, names, keys, points, file):
         raise ValueError(f"the values the sample starts from: {e.detail}") from None
 
 
-def run_points(bases, names, keys, points, file, jobs=None, client=None):
+def run_points(bases, names, keys, points, file, jobs=None, client=None, seasons=1):
     """The summary of the seasons at the sample points (the bases fastest).
     A season that stopped counts with its outputs as they are; one that
-    could not run (or was not planted) has no outputs, and is an error."""
-    study = points_study(bases, names, keys, np.atleast_2d(points), file)
-    expected = len(points) * len(bases)
+    could not run (or was not planted) has no outputs, and is an error.
+    `seasons` > 1: each point and base is a sequence of that many seasons,
+    and its row is that of the sequence's last season. The summary's
+    `attrs["stopped"]` is the share of all the seasons run that stopped."""
+    points = np.atleast_2d(points)
+    study = points_study(bases, names, keys, points, file, seasons)
+    expected = len(points) * len(bases) * seasons
     if len(study) != expected:
-        raise ValueError(f"each sample point gives {len(study) / expected:g} seasons, and must "
-                         "give one: one site or station, one weather year")
+        raise ValueError(f"each sample point gives {len(study) * seasons / expected:g} seasons, and "
+                         "must give one: one site or station, one weather year")
     summary = run_study(study, jobs=jobs, client=client, daily=False, reports=False).summary
     outcome = summary["outcome"]
     failed = summary[(outcome != "matured") & ~outcome.str.startswith("stop")]
     if len(failed):
         row = failed.iloc[0]
-        point = dict(zip(keys, np.atleast_2d(points)[(row["scenario"] - 1) // len(bases)]))
+        point = dict(zip(keys, points[(row["scenario"] - 1) // (len(bases) * seasons)]))
         raise ValueError(f"{len(failed)} of {len(summary)} seasons did not run, the first at "
                          f"{point}: {row['outcome']} {row['message']}".rstrip())
+    stopped = stopped_share(summary)
+    if seasons > 1:
+        summary = summary[summary["season"] == seasons].reset_index(drop=True)
+    summary.attrs["stopped"] = stopped
     return summary
+
+
+def refuse_sequences(summary, what):
+    """A season of a sequence starts from the field the season before left,
+    not from its own values: it cannot be run at other values alone."""
+    if "season" in summary.columns:
+        raise ValueError(f"{what}: the study's seasons are in sequence (sequence = N), and a "
+                         "season of a sequence is not run alone; give a study without sequence")
 
 
 def stopped_share(summary):

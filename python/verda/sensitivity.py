@@ -30,7 +30,7 @@ import numpy as np
 import pandas as pd
 from scipy.stats import norm, qmc
 
-from .samples import base_values, run_points, stopped_share
+from .samples import base_values, run_points
 
 RESAMPLES = 1000
 Z = norm.ppf(0.975)
@@ -40,7 +40,9 @@ def sensitivity(study, params, method="sobol", n=1024, outputs=("SSO",), seed=0,
                 client=None, *, levels=4, resamples=RESAMPLES):
     """Sensitivity indices of `outputs` (summary.csv columns) to the keys of
     `params`, a dict from a study key to its (low, high) range; every other
-    key as the study's [defaults] give it (or a Scenario's values).
+    key as the study's [defaults] give it (or a Scenario's values). In a
+    study of seasons in sequence (`sequence = N`) a point is a sequence of N
+    seasons on one field, and its outputs are those of the last season.
 
     `method="sobol"`: n (k + 2) seasons; a DataFrame of output, param, S1,
     S1_conf, ST, ST_conf. `method="morris"`: n trajectories of k + 1
@@ -67,7 +69,7 @@ def sensitivity(study, params, method="sobol", n=1024, outputs=("SSO",), seed=0,
     else:
         raise ValueError(f"method {method!r}: 'sobol' or 'morris'")
     start = time.perf_counter()
-    y, stopped = evaluate(study, keys, low + unit * (high - low), outputs, jobs, client)
+    y, stopped, seasons = evaluate(study, keys, low + unit * (high - low), outputs, jobs, client)
     seconds = time.perf_counter() - start
     tables = []
     for j, output in enumerate(outputs):
@@ -77,18 +79,18 @@ def sensitivity(study, params, method="sobol", n=1024, outputs=("SSO",), seed=0,
             table = morris_indices(y[:, j], unit, len(keys), rng, resamples)
         tables.append(pd.DataFrame({"output": output, "param": keys, **table}))
     result = pd.concat(tables, ignore_index=True)
-    result.attrs.update(method=method, seasons=len(y), stopped=stopped, seconds=seconds)
+    result.attrs.update(method=method, seasons=seasons, stopped=stopped, seconds=seconds)
     return result
 
 
 def evaluate(study, keys, points, outputs, jobs=None, client=None):
-    """The outputs at the points, a (points, outputs) array, and the share of
-    stopped seasons."""
+    """The outputs at the points, a (points, outputs) array, the share of
+    stopped seasons and the number of seasons run."""
     if callable(study):
         result = study(pd.DataFrame(points, columns=keys))
-        return np.column_stack([np.asarray(result[o], dtype=float) for o in outputs]), 0.0
-    values, file = base_values(study)
-    summary = run_points([values], [None], keys, points, file, jobs, client)
+        return np.column_stack([np.asarray(result[o], dtype=float) for o in outputs]), 0.0, len(points)
+    values, file, seasons = base_values(study)
+    summary = run_points([values], [None], keys, points, file, jobs, client, seasons)
     missing = [o for o in outputs if o not in summary.columns]
     if missing:
         raise ValueError(f"outputs: {missing[0]} is not a column of summary.csv")
@@ -97,7 +99,7 @@ def evaluate(study, keys, points, outputs, jobs=None, client=None):
     if empty:
         raise ValueError(f"outputs: {empty[0]} is empty in some seasons (a PS2 column of a PS1 "
                          "season, SSOfresh without yield_moisture)")
-    return y, stopped_share(summary)
+    return y, summary.attrs["stopped"], len(y) * seasons
 
 
 # ---- Sobol' -----------------------------------------------------------------------

@@ -14,7 +14,7 @@ import pytest
 import verda
 from conftest import PYTHON_DIR, python_env, write_study
 from studies import DEFAULTS, RULES, SALINITY
-from verda.sensitivity import morris_sample
+from verda.sensitivity import evaluate, morris_sample
 
 PLOT = os.path.join(PYTHON_DIR, "verda-plot")
 PI = (-math.pi, math.pi)
@@ -128,6 +128,23 @@ def test_the_sample_runs_as_a_study(vary_study):
     # every elementary effect of ECw on ECefinal is positive.
     ecw = table.set_index(["output", "param"]).loc[("ECefinal", "ECw")]
     assert ecw["mu"] == ecw["mu_star"] > 0
+
+
+def test_a_point_of_a_study_in_sequence_is_a_sequence(data_copy):
+    # Two seasons on one field (1988, 1989): a point's outputs are those of
+    # its second season, as the study run with the point's value gives them.
+    text = 'title = "Two seasons"\nsequence = 2\n' + DEFAULTS
+    study = write_study(data_copy, "two.toml", text)
+    y, stopped, seasons = evaluate(study, ["ECw"], np.array([[8.0], [0.5]]), ["ECefinal", "SSO"])
+    assert seasons == 4 and stopped == 0
+    fixed = write_study(data_copy, "two-fixed.toml", text + "\n[vary]\nECw = [8, 0.5]\n")
+    summary = verda.run_study(fixed, daily=False).summary
+    last = summary[summary["season"] == 2]
+    assert y[:, 0].tolist() == last["ECefinal"].tolist() and y[:, 1].tolist() == last["SSO"].tolist()
+    table = verda.sensitivity(study, {"ECw": (0.5, 16)}, method="morris", n=3, outputs=("ECefinal",))
+    assert table.attrs["seasons"] == 3 * 2 * 2
+    with pytest.raises(ValueError, match="calibrate: the study's seasons are in sequence"):
+        verda.calibrate(study, pd.DataFrame({"scenario": [2], "SSO": [10000.0]}), {"ECw": (0.5, 16)})
 
 
 def test_stopped_seasons_count_with_what_they_reached(data_copy):
