@@ -434,6 +434,37 @@ class Reader {
 
 }  // namespace
 
+// `sequence = N`, or the seasons of a sequence given one by one as
+// [[sequence]] tables, each with the values that differ from its scenario's
+// (the weather stays the scenario's: a sequence is one field). Sets the
+// number of seasons; returns the tables (none for `sequence = N`).
+std::vector<Study::Entry> sequence_of(const Reader& r, const toml::node& n, std::int64_t& seasons) {
+  const std::string range = "within 1 to " + std::to_string(MAX_SEQUENCE);
+  if (const auto* count = n.as_integer()) {
+    if (count->get() < 1 || count->get() > MAX_SEQUENCE)
+      r.fail(r.pos(n), "sequence must be a whole number of seasons " + range);
+    seasons = count->get();
+    return {};
+  }
+  const toml::array* tables = n.as_array();
+  if (!tables || !tables->is_array_of_tables() || tables->empty())
+    r.fail(r.pos(n), "sequence must be a whole number of seasons " + range +
+                         ", or tables of the seasons: [[sequence]]");
+  if (tables->size() > static_cast<std::size_t>(MAX_SEQUENCE))
+    r.fail(r.pos(n), "a sequence has at most " + std::to_string(MAX_SEQUENCE) + " [[sequence]] tables");
+  std::vector<Study::Entry> entries;
+  for (const toml::node& t : *tables) {
+    Study::Entry e{r.values(*t.as_table(), " in [[sequence]]"), r.pos(t)};
+    for (Key k : {Key::name, Key::site, Key::year, Key::weather_dir})
+      if (const auto& v = at(e.values, k))
+        r.fail(v->at, std::string(name_of(k)) + " cannot be given in [[sequence]]: the seasons of a "
+                                                "sequence are on one field, one year after another");
+    entries.push_back(std::move(e));
+  }
+  seasons = static_cast<std::int64_t>(entries.size());
+  return entries;
+}
+
 // A study file is a page or two of text; a larger one, or one that is not a
 // regular file (a FIFO, a device), is refused before it is read.
 constexpr std::uintmax_t MAX_STUDY_BYTES = 16 << 20;
@@ -569,6 +600,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
   const toml::table* defaults = nullptr;
   const toml::array* scenarios = nullptr;
   const toml::table* vary = nullptr;
+  const toml::node* sequence = nullptr;
   for (auto [k, n] : Reader::in_file_order(root)) {
     const std::string_view key = k->str();
     if (key == "title") {
@@ -580,11 +612,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
       if (const std::string fault = folder_name_fault(s.output_->text); !fault.empty())
         r.fail(s.output_->at, "output " + fault);
     } else if (key == "sequence") {
-      const auto* n_ = n->as_integer();
-      if (!n_ || n_->get() < 1 || n_->get() > MAX_SEQUENCE)
-        r.fail(r.pos(*n), "sequence must be a whole number of seasons within 1 to " +
-                              std::to_string(MAX_SEQUENCE));
-      s.seasons_ = n_->get();
+      sequence = n;
     } else if (key == "defaults") {
       if (!(defaults = n->as_table())) r.fail(r.pos(*n), "defaults must be a table: [defaults]");
     } else if (key == "scenario") {
@@ -598,6 +626,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
       r.fail(r.pos(*k), "unknown key \"" + std::string(key) + "\"" + where);
     }
   }
+  if (sequence) s.sequence_ = sequence_of(r, *sequence, s.seasons_);
   std::optional<WeatherTable> weather;
   if (defaults) s.defaults_ = r.values(*defaults, " in [defaults]", &weather);
   if (scenarios)
@@ -652,6 +681,12 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
       s.vary_.push_back(std::move(axis));
     }
   }
+  // A [[sequence]] table's value would be overridden by [vary]'s.
+  for (const Axis& a : s.vary_)
+    for (const Entry& e : s.sequence_)
+      if (a.field.empty() && at(e.values, a.key))
+        r.fail(at(e.values, a.key)->at, std::string(name_of(a.key)) +
+                                            " is varied under [vary]: a [[sequence]] table cannot set it");
   // The count is checked before it is formed in whole numbers.
   long double count = static_cast<long double>(s.scenarios_.size()) * s.seasons_;
   for (const Axis& a : s.vary_) count *= static_cast<long double>(a.values.size());
@@ -672,7 +707,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
         if (a.key == k) r.fail(a.values.front().at, what);
     }
     if (weather->series) {
-      weather->series->later = static_cast<int>(s.seasons_);
+      weather->series->later = static_cast<int>(2 * s.seasons_ - 1);
       s.series_ = std::make_shared<const Series>(*weather->series, file, from);
       if (count * static_cast<long double>(s.series_->size()) > MAX_SCENARIOS)
         r.fail(weather->at, too_many(count * static_cast<long double>(s.series_->size())));
@@ -718,6 +753,7 @@ void Study::note_given() {
   for (std::size_t k = 0; k < KEY_COUNT; ++k) {
     given_[k] = defaults_[k].has_value();
     for (const Entry& e : scenarios_) given_[k] = given_[k] || e.values[k].has_value();
+    for (const Entry& e : sequence_) given_[k] = given_[k] || e.values[k].has_value();
   }
   for (const Axis& a : vary_) given_[static_cast<std::size_t>(a.key)] = true;
 }
@@ -737,8 +773,11 @@ Scenario Study::scenario(std::int64_t id) const {
   const std::int64_t index = (id - 1) % per_station() / seasons_;
   const Entry& entry = scenarios_[static_cast<std::size_t>(index / combinations_)];
   std::int64_t combination = index % combinations_;
+  // A season's [[sequence]] table over its scenario's values over the defaults.
+  const Values* season = sequence_.empty() ? nullptr : &sequence_[static_cast<std::size_t>(s.season - 1)].values;
   for (std::size_t k = 0; k < KEY_COUNT; ++k) {
-    const std::optional<Value>& v = entry.values[k] ? entry.values[k] : defaults_[k];
+    const std::optional<Value>& v =
+        season && (*season)[k] ? (*season)[k] : entry.values[k] ? entry.values[k] : defaults_[k];
     s.values[k] = v ? &*v : nullptr;
   }
   s.varied.resize(vary_.size());

@@ -134,11 +134,14 @@ class Study {
     return study::located(file_, at, what);
   }
 
- private:
+ public:
+  // Values of a table and its position: [[scenario]], [[sequence]].
   struct Entry {
     Values values;
     Position at;
   };
+
+ private:
   struct Axis {
     Key key;
     std::vector<Value> values;
@@ -154,6 +157,7 @@ class Study {
   std::vector<Axis> vary_;
   std::int64_t combinations_ = 1;
   std::int64_t seasons_ = 1;
+  std::vector<Entry> sequence_;  // [[sequence]]: a season's values, one table each
   std::array<bool, KEY_COUNT> given_{};
   void note_given();
   std::shared_ptr<const Region> region_;

@@ -239,8 +239,7 @@ ResolvedScenario resolve(Cache& inputs, const Study& study, const Scenario& s) {
   // runs, and a station METDAILY stops on is a scenario that cannot run, not
   // an error of the study.
   r.weather = &inputs.weather(s);
-  r.later = s.season - 1;
-  if (!s.station) r.year = number(Key::year) + static_cast<float>(r.later);
+  if (!s.station) r.year = number(Key::year);
   const float NDAYS = r.weather->days();
   r.crop = &inputs.crop(s);
   if (const Value* values = s.value(Key::crop_values)) {
@@ -366,8 +365,7 @@ class Later final : public WeatherSource {
 
 }  // namespace
 
-// A season that never starts: a window without its rain that skips, or a
-// field the crop before still holds.
+// A season that never starts: a window without its rain that skips.
 ScenarioOutput Seasons::not_planted(RowValues& v, const std::string& message) const {
   ScenarioOutput out;
   out.outcome = ScenarioOutcome::not_planted;
@@ -380,6 +378,28 @@ ScenarioOutput Seasons::not_planted(RowValues& v, const std::string& message) co
   return out;
 }
 
+namespace {
+
+// The year a season of a sequence is planted in, counted from the
+// scenario's year: the year the crop before left the field in, when the
+// planting day (the window's first day) comes after that crop's last one,
+// else the year after. A window that opens before the field is free and
+// closes after is taken from the day after.
+int planting_year(const SeasonEnd& end, const ResolvedScenario& r, std::optional<verda::PlantingWindow>& window) {
+  if (r.window) {
+    window = *r.window;
+    if (end.harvest < window->FIRST) return end.year;
+    if (end.harvest < window->LAST) {
+      window->FIRST = end.harvest + 1;
+      return end.year;
+    }
+    return end.year + 1;
+  }
+  return r.m.PLANTDAY > end.harvest ? end.year : end.year + 1;
+}
+
+}  // namespace
+
 ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool report,
                             SeasonEnd* before) const {
   const Scenario& s = r.scenario;
@@ -387,17 +407,18 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   SeasonEnd first_season;
   SeasonEnd& end = before ? *before : first_season;
   if (s.season == 1) end = {};
-  const Later weather(*r.weather, r.later);
+  std::optional<verda::PlantingWindow> window;
+  const int later = planting_year(end, r, window);
+  const Later weather(*r.weather, later);
   RowValues v;
   v.scenario = &s;
-  v.year = r.year;
+  if (r.year) v.year = *r.year + static_cast<float>(later);
   v.station = station;
   v.crop = r.crop->CROPNAME;
   v.soil = r.soil->SOILNAME;
   v.PSOPT = r.PSOPT == "1" ? 1 : 2;
   v.ruled = study_.gives(Key::irrigate);
   v.sequence = study_.seasons() > 1;
-
   // The site text of the report; the row's is the study's.
   const std::string site = weather.site(0);
   v.site = station ? site : inputs_->need(s, Key::site).text;
@@ -413,21 +434,16 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
       if (auto refusal = verda::answers::refusal(m, weather.days(), *r.soil))
         throw std::runtime_error("the end of the season before gives " + refusal->reason);
     }
-    if (r.window) {
-      m.PLANTDAY = verda::planting_day(weather.first(), *r.window);
+    if (window) {
+      m.PLANTDAY = verda::planting_day(weather.first(), *window);
       if (m.PLANTDAY == 0) {
+        end.year = later + 1;  // a year without a crop
         end.harvest = 0;
-        return not_planted(v, window_message(*r.window));
+        return not_planted(v, window_message(*window));
       }
     }
     if (!verda::answers::planting_day_within(m.PLANTDAY, weather.days()))
       throw std::runtime_error("PLANTDAY " + number_text(m.PLANTDAY) + " is past the end of " + site);
-    if (end.harvest >= m.PLANTDAY) {
-      const std::string held = "THE CROP BEFORE HELD THE FIELD UNTIL DAY " + number_text(end.harvest) +
-                               ": NOT PLANTED";
-      end.harvest = 0;
-      return not_planted(v, held);
-    }
     verda::Season season(weather.first(), *r.crop, *r.soil, m,
                          [&weather]() -> const WeatherYear& { return weather.year(1); });
     const verda::Outcome o = season.run([&](const State& S, verda::Outcome day) {
@@ -442,7 +458,8 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
     const verda::SeasonTotals& t = season.totals();
     if (S.PS == verda::Production::PS2) end.field = verda::field_after(S, o);
     // (A crop a year on the field is taken off at the start of S.DAY.)
-    end.harvest = S.NEWYEAR == 1 ? S.DAY - (o == verda::Outcome::YearOnField ? 1 : 0) : 0;
+    end.year = later + static_cast<int>(S.NEWYEAR);
+    end.harvest = S.DAY - (o == verda::Outcome::YearOnField ? 1 : 0);
     message = verda::stop_message(o, S);
     if (report) {
       out.report = verda::plain_text(verda::end_page(r.PSOPT, site, S, o));

@@ -39,7 +39,6 @@ struct ResolvedScenario {
   std::string PSOPT;                   // "1" or "2", as the report shows it
   std::optional<float> year;           // none for a station's climatological year
   const WeatherSource* weather = nullptr;
-  int later = 0;  // the season starts this many years after the weather's first (its season - 1)
   const verda::CropParameters* crop = nullptr;  // the file's record, or own_crop
   std::shared_ptr<const verda::CropParameters> own_crop;  // with the study's crop_values
   const verda::SoilParameters* soil = nullptr;
@@ -51,7 +50,8 @@ struct ResolvedScenario {
 struct SeasonEnd {
   bool failed = false;  // it ended in an error: the rest of its sequence cannot run
   std::optional<verda::FieldState> field;  // none: no season ran before (or PS1)
-  float harvest = 0;  // the day of the next year its crop stayed on the field until; 0: none
+  int year = 0;         // the year its crop left the field in, counted from the scenario's year
+  float harvest = 0;    // the last day of that year its crop held the field; 0: none
 };
 
 class Seasons {

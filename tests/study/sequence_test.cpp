@@ -1,8 +1,9 @@
 // Seasons in sequence: each season after the first starts from the root
 // zone's salinity and suction and the water table the season before left,
-// in the next year; a season is the same as a scenario of its own typed with
-// that state; shards and merged shards give the same rows; a sequence whose
-// weather runs out, or whose field the crop before still holds, says so.
+// on its planting day once that crop has left the field; a season is the
+// same as a scenario of its own typed with that state; shards and merged
+// shards give the same rows; a sequence whose weather runs out says so;
+// [[sequence]] tables give each season its own values.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -50,9 +51,25 @@ Rows season_rows(const Rows& csv, const std::string& scenario) {
   return out;
 }
 
-TEST(Sequence, EachSeasonStartsFromTheFieldTheSeasonBeforeLeft) {
+// The same two seasons as `sequence = 2`, or as [[sequence]] tables with
+// season 2's own planting day and groundwater.
+struct TwoSeasons {
+  const char* why;
+  std::string study;
+  std::string second(const std::string& start) const {
+    std::string text = seville("89", start);
+    if (study.find("[[sequence]]") == std::string::npos) return text;
+    text.replace(text.find("PLANTDAY = 100"), 14, "PLANTDAY = 110");
+    text.replace(text.find("ECwg = 4"), 8, "ECwg = 8");
+    return text;
+  }
+};
+
+class SequenceForms : public testing::TestWithParam<TwoSeasons> {};
+
+TEST_P(SequenceForms, EachSeasonStartsFromTheFieldTheSeasonBeforeLeft) {
   TempDir dir;
-  dir.write("seq.toml", "sequence = 2\n" + seville("88", "ECe = 1.5\nPSIint = 300\nZTint = 200\n"));
+  dir.write("seq.toml", GetParam().study);
   const Result r = study(dir, "seq.toml");
   ASSERT_EQ(r.status, 0) << r.err;
   const Rows summary = read_csv(dir.read("seq.out/summary.csv"));
@@ -84,7 +101,7 @@ TEST(Sequence, EachSeasonStartsFromTheFieldTheSeasonBeforeLeft) {
   const float ECe = SALT / (58.4f * EQRD * 0.47f);
   const std::string PSI = daily[last][d.at("PSI")], ZT = daily[last][d.at("ZT")];
   // Season 2 is 1989's season typed with that field.
-  dir.write("two.toml", seville("89", "ECe = " + shortest(ECe) + "\nPSIint = " + PSI + "\nZTint = " + ZT + "\n"));
+  dir.write("two.toml", GetParam().second("ECe = " + shortest(ECe) + "\nPSIint = " + PSI + "\nZTint = " + ZT + "\n"));
   ASSERT_EQ(study(dir, "two.toml").status, 0);
   const Rows two = read_csv(dir.read("two.out/daily.csv"));
   EXPECT_EQ(season_rows(two, "1"), season_rows(daily, "2"));
@@ -96,6 +113,13 @@ TEST(Sequence, EachSeasonStartsFromTheFieldTheSeasonBeforeLeft) {
   // More salt after two saline seasons than after one.
   EXPECT_GT(std::stof(summary[2][s.at("SALT")]) / std::stof(daily.back()[d.at("EQRD")]), SALT / EQRD);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SequenceForms,
+    testing::Values(TwoSeasons{"sequence", "sequence = 2\n" + seville("88", "ECe = 1.5\nPSIint = 300\nZTint = 200\n")},
+                    TwoSeasons{"tables", seville("88", "ECe = 1.5\nPSIint = 300\nZTint = 200\n") +
+                                             "[[sequence]]\n[[sequence]]\nPLANTDAY = 110\nECwg = 8\n"}),
+    [](const testing::TestParamInfo<TwoSeasons>& i) { return std::string(i.param.why); });
 
 TEST(Sequence, ShardsRunTheSeasonsBeforeTheirOwn) {
   TempDir dir;
@@ -137,10 +161,18 @@ TEST(Sequence, RefusedSequences) {
       {"sequence = 1001\n", "sequence must be a whole number of seasons within 1 to 1000"},
       {"sequence = 2.5\n", "sequence must be a whole number of seasons within 1 to 1000"},
       {"sequence = \"3\"\n", "sequence must be a whole number of seasons within 1 to 1000"},
+      {"sequence = []\n", "or tables of the seasons: [[sequence]]"},
+      {"[[sequence]]\nsite = \"DEBILT\"\n", "site cannot be given in [[sequence]]: the seasons of a sequence are on one field"},
+      {"[[sequence]]\nECwg = 2\n[vary]\nECwg = [1, 4]\n", "ECwg is varied under [vary]: a [[sequence]] table cannot set it"},
+      {"[[sequence]]\nsequence = 2\n", "sequence is a key of the study, above [defaults]"},
   };
   TempDir dir;
   for (const auto& c : cases) {
-    dir.write("s.toml", c.text + seville("88", "ECe = 1.5\nPSIint = 300\nZTint = 200\n"));
+    // A top-level key before the tables, a table after them.
+    const std::string given = c.text;
+    const bool table = given.rfind("[[", 0) == 0;
+    const std::string base = seville("88", "ECe = 1.5\nPSIint = 300\nZTint = 200\n");
+    dir.write("s.toml", table ? base + given : given + base);
     const Result r = study(dir, "s.toml");
     EXPECT_EQ(r.status, 2) << c.text;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -162,38 +194,55 @@ std::string rain_on(int rain) {
   return text + "\x1a";
 }
 
-TEST(Sequence, ASeasonIsNotPlantedWhileTheCropBeforeHoldsTheField) {
-  // A crop that never matures stays a year: planted on day 150 of 1988
-  // (365 days), it is taken off at the start of its crop day 366, day 150
-  // of 1989, so it held the field until day 149.
+// A crop that never matures stays a year on the field: it is taken off at
+// the start of its crop day 366, the day of the next 365-day year it was
+// planted on, so it held the field until the day before.
+std::string never_matures(const std::string& more) {
+  return "[defaults]\nweather_dir = \".\"\ncrop_file = \"" + DATA +
+         "/CROPS.DAT\"\nsite = \"ONE\"\nyear = 88\ncrop = 5\nPSOPT = 1\nSEED = 25\n"
+         "MORT = 0.05\ncrop_values = { HEATSUM = 1e6 }\n" + more;
+}
+
+TEST(Sequence, ASeasonIsPlantedOnceTheCropBeforeHasLeftTheField) {
   struct {
-    int rain89;              // the day 1989's window plants on
-    const char* outcome;
-    const char* message;
+    const char* why;
+    int rain89;
+    std::string study;
+    const char* year;  // of season 2's first day
+    const char* day;
   } const cases[] = {
-      {120, "not planted", "THE CROP BEFORE HELD THE FIELD UNTIL DAY 149: NOT PLANTED"},
-      {149, "not planted", "THE CROP BEFORE HELD THE FIELD UNTIL DAY 149: NOT PLANTED"},
-      {150, "stop2", ""},
+      // Planted on day 150 of 1988 (its rain), held until day 149 of 1989:
+      // the window is open after that day, and plants on its rain or its
+      // last day.
+      {"rain in the window after the field is free", 170,
+       "sequence = 2\n" + never_matures("plant = { window = [100, 200], rain = 1 }\n"), "89", "170"},
+      {"rain only before the field is free", 120,
+       "sequence = 2\n" + never_matures("plant = { window = [100, 200], rain = 1 }\n"), "89", "200"},
+      // Planted on day 300 of 1988, held until day 299 of 1989: day 200 of
+      // 1989 has passed, and the next season is planted in 1990.
+      {"the planting day has passed", 150,
+       "[[sequence]]\nPLANTDAY = 300\n[[sequence]]\nPLANTDAY = 200\n" + never_matures(""), "90", "200"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.rain89);
+    SCOPED_TRACE(c.why);
     TempDir dir;
     dir.write("ONE88.DAT", rain_on(150));
     dir.write("ONE89.DAT", rain_on(c.rain89));
-    dir.write("ONE90.DAT", rain_on(150));
-    dir.write("s.toml", "sequence = 2\n[defaults]\nweather_dir = \".\"\ncrop_file = \"" + DATA +
-                            "/CROPS.DAT\"\nsite = \"ONE\"\nyear = 88\ncrop = 5\nPSOPT = 1\nSEED = 25\n"
-                            "MORT = 0.05\nplant = { window = [100, 200], rain = 1 }\n"
-                            "crop_values = { HEATSUM = 1e6 }\n");
+    for (const char* later : {"ONE90.DAT", "ONE91.DAT"}) dir.write(later, rain_on(150));
+    dir.write("s.toml", c.study);
     const Result r = study(dir, "s.toml");
     ASSERT_EQ(r.status, 0) << r.err;
     const Rows summary = read_csv(dir.read("s.out/summary.csv"));
+    const Rows daily = read_csv(dir.read("s.out/daily.csv"));
     const auto s = columns(summary[0]);
+    const auto d = columns(daily[0]);
     EXPECT_EQ(summary[1][s.at("outcome")], "stop2");
-    EXPECT_EQ(summary[1][s.at("PLANTDAY")], "150");
-    EXPECT_EQ(summary[2][s.at("outcome")], c.outcome);
-    if (*c.message) EXPECT_EQ(summary[2][s.at("message")], c.message);
-    else EXPECT_EQ(summary[2][s.at("PLANTDAY")], "150");
+    EXPECT_EQ(summary[2][s.at("outcome")], "stop2");
+    EXPECT_EQ(summary[2][s.at("year")], c.year);
+    std::size_t first = 1;
+    while (daily[first][d.at("scenario")] != "2") ++first;
+    EXPECT_EQ(daily[first][d.at("YEAR")], c.year);
+    EXPECT_EQ(daily[first][d.at("DAY")], c.day);
   }
 }
 
