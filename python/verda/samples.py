@@ -23,8 +23,9 @@ def base_values(study):
     """The values a sample point starts from: a study's [defaults] (its
     [[scenario]] tables and [vary] left out), or a Scenario's own values.
     Returns (values, file, seasons): the file the study's relative names are
-    relative to, and the seasons of a sequence of the study (`sequence`, 1
-    without; a Scenario is one season)."""
+    relative to, and the seasons of a sequence of the study: `sequence = N`
+    (1 without; a Scenario is one season), or its [[sequence]] tables, a
+    list of dicts."""
     if isinstance(study, Scenario):
         return study.values, study.study.file, 1
     if not isinstance(study, Study):
@@ -32,7 +33,7 @@ def base_values(study):
     if os.path.isfile(study.file):
         with open(study.file, "rb") as f:
             text = tomllib.load(f)
-        return text.get("defaults", {}), study.file, int(text.get("sequence", 1))
+        return text.get("defaults", {}), study.file, text.get("sequence", 1)
     if len(study) == 1:   # a study made from values, not read from a file
         return study.scenarios[0].values, study.file, 1
     raise ValueError(f"{study.file}: the study's defaults are not known (its file is gone)")
@@ -61,9 +62,17 @@ def points_study(bases, names, keys, points, file, seasons=1):
     """A study of one [[scenario]] per sample point and base season, the
     bases fastest: the first base's values are its [defaults], and every
     table holds what differs from them. `points` is a (points, keys) array.
-    `seasons` > 1: each is a sequence of that many seasons."""
+    `seasons`: each is a sequence of that many seasons (N > 1), or of the
+    seasons of these [[sequence]] tables (a list of dicts)."""
     defaults = bases[0]
-    lines = ['title = "sample points"'] + ([f"sequence = {seasons}"] if seasons > 1 else []) + ["[defaults]"]
+    tables = seasons if isinstance(seasons, list) else []
+    for table in tables:
+        for key in keys:
+            if key.split(".", 1)[0] in table or (key == "ECw" and "irrigation" in table):
+                raise ValueError(f"params: {key} is set by a [[sequence]] table of the study, "
+                                 "whose value would be the season's, not the sample's")
+    lines = ['title = "sample points"'] + \
+        ([f"sequence = {seasons}"] if not tables and seasons > 1 else []) + ["[defaults]"]
     lines += [f"{_toml_key(k)} = {_toml_value(k, v)}" for k, v in defaults.items()]
     for point in points:
         for base, name in zip(bases, names):
@@ -75,6 +84,9 @@ def points_study(bases, names, keys, points, file, seasons=1):
                 lines.append(f"name = {_toml_value('name', name)}")
             lines += [f"{_toml_key(k)} = {_toml_value(k, v)}" for k, v in values.items()
                       if k not in defaults or defaults[k] != v]
+    for table in tables:
+        lines.append("[[sequence]]")
+        lines += [f"{_toml_key(k)} = {_toml_value(k, v)}" for k, v in table.items()]
     try:
         return Study(_verda.parse_study("\n".join(lines) + "\n", file))
     except ScenarioError as e:
@@ -94,6 +106,7 @@ def run_points(bases, names, keys, points, file, jobs=None, client=None, seasons
     `attrs["stopped"]` is the share of all the seasons run that stopped."""
     points = np.atleast_2d(points)
     study = points_study(bases, names, keys, points, file, seasons)
+    seasons = len(seasons) if isinstance(seasons, list) else seasons
     expected = len(points) * len(bases) * seasons
     if len(study) != expected:
         raise ValueError(f"each sample point gives {len(study) * seasons / expected:g} seasons, and "

@@ -41,8 +41,9 @@ def sensitivity(study, params, method="sobol", n=1024, outputs=("SSO",), seed=0,
     """Sensitivity indices of `outputs` (summary.csv columns) to the keys of
     `params`, a dict from a study key to its (low, high) range; every other
     key as the study's [defaults] give it (or a Scenario's values). In a
-    study of seasons in sequence (`sequence = N`) a point is a sequence of N
-    seasons on one field, and its outputs are those of the last season.
+    study of seasons in sequence (`sequence = N`, or [[sequence]] tables) a
+    point is a sequence of those seasons on one field, and its outputs are
+    those of the last season.
 
     `method="sobol"`: n (k + 2) seasons; a DataFrame of output, param, S1,
     S1_conf, ST, ST_conf. `method="morris"`: n trajectories of k + 1
@@ -99,7 +100,7 @@ def evaluate(study, keys, points, outputs, jobs=None, client=None):
     if empty:
         raise ValueError(f"outputs: {empty[0]} is empty in some seasons (a PS2 column of a PS1 "
                          "season, SSOfresh without yield_moisture)")
-    return y, summary.attrs["stopped"], len(y) * seasons
+    return y, summary.attrs["stopped"], len(y) * (len(seasons) if isinstance(seasons, list) else seasons)
 
 
 # ---- Sobol' -----------------------------------------------------------------------

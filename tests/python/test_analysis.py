@@ -143,6 +143,14 @@ def test_a_point_of_a_study_in_sequence_is_a_sequence(data_copy):
     assert y[:, 0].tolist() == last["ECefinal"].tolist() and y[:, 1].tolist() == last["SSO"].tolist()
     table = verda.sensitivity(study, {"ECw": (0.5, 16)}, method="morris", n=3, outputs=("ECefinal",))
     assert table.attrs["seasons"] == 3 * 2 * 2
+    # The same seasons as [[sequence]] tables, the second with its own
+    # groundwater: a key a table sets is not sampled.
+    tables = write_study(data_copy, "tables.toml", 'title = "Two seasons"\n' + DEFAULTS
+                         + "[[sequence]]\n[[sequence]]\nECwg = 4\n")
+    y_tables, _, _ = evaluate(tables, ["ECw"], np.array([[8.0], [0.5]]), ["ECefinal", "SSO"])
+    assert y_tables.tolist() == y.tolist()
+    with pytest.raises(ValueError, match=r"ECwg is set by a \[\[sequence\]\] table"):
+        evaluate(tables, ["ECwg"], np.array([[1.0]]), ["SSO"])
     with pytest.raises(ValueError, match="calibrate: the study's seasons are in sequence"):
         verda.calibrate(study, pd.DataFrame({"scenario": [2], "SSO": [10000.0]}), {"ECw": (0.5, 16)})
 
