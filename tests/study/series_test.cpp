@@ -109,6 +109,25 @@ TEST(SeriesStudy, SeasonPastTheYearGoesOnInTheNextYearOfTheSeries) {
       << rows[2][message];
 }
 
+// The seasons of a sequence go on in the years after `years`, while the file
+// has them.
+TEST(SeriesStudy, ASequenceGoesOnInTheSeriesYearsAfterTheLastOneUsed) {
+  TempDir dir;
+  write_series(dir);
+  dir.write("seq.toml", "sequence = 3\n[defaults]\n" + KEYS + "PLANTDAY = 100\n[defaults.weather]\n"
+                        "series = \"seville.csv\"\nyears = [1989, 1989]\n");
+  study_test::study(dir, "seq.toml");
+  const auto rows = read_csv(dir.read("seq.out/summary.csv"));
+  ASSERT_EQ(rows.size(), 4u);
+  const auto c = study_test::columns(rows[0]);
+  EXPECT_EQ(rows[1][c.at("year")], "1989");
+  EXPECT_EQ(rows[2][c.at("year")], "1990");
+  EXPECT_EQ(rows[2][c.at("outcome")], "matured");
+  EXPECT_EQ(rows[3][c.at("outcome")], "error");
+  EXPECT_NE(rows[3][c.at("message")].find("past the last whole year of seville.csv, 1990"), std::string::npos)
+      << rows[3][c.at("message")];
+}
+
 TEST(SeriesStudy, GapsFilledAreCountedInTheManifest) {
   TempDir dir;
   const std::string seville = read(study_test::DATA + "/SEVILLE89.DAT");
