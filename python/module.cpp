@@ -230,7 +230,7 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     if (threads == 1) {  // a part of a cluster's run: no threads to hand over to
       for (std::int64_t i = 0; i < blocks && !interrupted; ++i) take(i, work(i));
     } else {
-      study::OrderedPool<Rows> pool(threads, static_cast<std::size_t>(64 * threads));
+      study::OrderedPool<Rows> pool(threads, study::pool_window(threads, l.study.seasons()));
       pool.run(blocks, work, take, [&] { return interrupted.load(); }, look);
     }
   }

@@ -44,6 +44,11 @@ Block block(const Study& study, std::int64_t first, std::int64_t count, std::int
   return {std::max(first, sequence * n + 1), std::min(first + count - 1, (sequence + 1) * n)};
 }
 
+std::size_t pool_window(int threads, std::int64_t seasons) {
+  const std::int64_t scenarios = 64 * static_cast<std::int64_t>(threads);
+  return static_cast<std::size_t>(std::max<std::int64_t>(threads + 1, scenarios / seasons));
+}
+
 fs::path output_folder(const Study& study, const RunOptions& options) {
   if (options.output) return *options.output;
   fs::path folder = study.output();
@@ -145,15 +150,13 @@ RunResult run_study(const Study& study, const RunOptions& options,
   Progress progress(selection.count, options.progress != nullptr && options.progress_bar,
                     options.progress);
   const int threads = thread_count(options.jobs);
-  // A window of 64 scenarios per thread lets the others run on while one
-  // thread waits for a core.
   // The pool's threads only read what checking loaded.
   const Seasons& checked = seasons;
-  OrderedPool<Lines> pool(threads, static_cast<std::size_t>(64 * threads));
-  auto stopped = [&] { return stop && *stop != 0; };
   // Every scenario selected: a block is a sequence. In a shard each
   // scenario is a block, the seasons before it in its sequence run again.
   const bool all = selection.step == 1;
+  OrderedPool<Lines> pool(threads, pool_window(threads, all ? study.seasons() : 1));
+  auto stopped = [&] { return stop && *stop != 0; };
   const std::int64_t blocks = all ? block_count(study, selection.first, selection.count) : selection.count;
   const bool complete = pool.run(
       blocks,

@@ -46,6 +46,12 @@ struct Block {
 std::int64_t block_count(const Study& study, std::int64_t first, std::int64_t count);
 Block block(const Study& study, std::int64_t first, std::int64_t count, std::int64_t i);
 
+// The blocks of up to `seasons` scenarios each that a pool of `threads`
+// holds at once: some 64 scenarios a thread, so that the others run on while
+// one thread waits for a core, and no more than one block a thread and one
+// more when a block is a long sequence.
+std::size_t pool_window(int threads, std::int64_t seasons);
+
 // Throws StudyError for a --shard outside 1/N to N/N.
 void check_shard(std::int64_t index, std::int64_t count);
 
