@@ -209,7 +209,7 @@ py::tuple run_range(const Loaded& l, std::int64_t first, std::int64_t count, boo
     auto work = [&](std::int64_t i) {
       const study::Block b = study::block(l.study, first, count, i);
       Rows r;
-      r.typed = l.seasons->run_seasons(b.first, b.last, daily ? &r.daily : nullptr, reports);
+      r.typed = l.seasons->run_seasons(b.first, b.last, b.step, daily ? &r.daily : nullptr, reports);
       study::CsvLines lines;
       for (const study::ScenarioOutput& o : r.typed) lines.add(o.summary);
       r.summary = std::move(lines.text);

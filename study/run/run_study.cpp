@@ -44,6 +44,22 @@ Block block(const Study& study, std::int64_t first, std::int64_t count, std::int
   return {std::max(first, sequence * n + 1), std::min(first + count - 1, (sequence + 1) * n)};
 }
 
+std::int64_t block_count(const Study& study, const Selection& selection) {
+  if (selection.step == 1) return block_count(study, selection.first, selection.count);
+  if (selection.step < study.seasons()) return study.count() / study.seasons();
+  return selection.count;
+}
+
+Block block(const Study& study, const Selection& selection, std::int64_t i) {
+  const std::int64_t n = study.seasons(), step = selection.step;
+  if (step == 1) return block(study, selection.first, selection.count, i);
+  if (step >= n) return {selection.id(i), selection.id(i), 1};
+  // Sequence i's first scenario of the shard: ids first + j step.
+  const std::int64_t start = i * n + 1;
+  const std::int64_t first = start + ((selection.first - start) % step + step) % step;
+  return {first, (i + 1) * n, step};
+}
+
 std::size_t pool_window(int threads, std::int64_t seasons) {
   const std::int64_t scenarios = 64 * static_cast<std::int64_t>(threads);
   return static_cast<std::size_t>(std::max<std::int64_t>(threads + 1, scenarios / seasons));
@@ -100,8 +116,8 @@ Lines run_block(const Seasons& seasons, Block ids, const RunOptions& options) {
   CsvLines summary, daily;
   if (options.daily) daily.text.reserve(1 << 15);
   Lines lines{ids, {}, {}, {}};
-  for (ScenarioOutput& r :
-       seasons.run_seasons(ids.first, ids.last, options.daily ? &daily : nullptr, options.reports)) {
+  for (ScenarioOutput& r : seasons.run_seasons(ids.first, ids.last, ids.step, options.daily ? &daily : nullptr,
+                                               options.reports)) {
     summary.add(r.summary);
     lines.scenarios.emplace_back(r.outcome, std::move(r.report));
   }
@@ -152,19 +168,12 @@ RunResult run_study(const Study& study, const RunOptions& options,
   const int threads = thread_count(options.jobs);
   // The pool's threads only read what checking loaded.
   const Seasons& checked = seasons;
-  // Every scenario selected: a block is a sequence. In a shard each
-  // scenario is a block, the seasons before it in its sequence run again.
-  const bool all = selection.step == 1;
-  OrderedPool<Lines> pool(threads, pool_window(threads, all ? study.seasons() : 1));
+  const bool sequences = selection.step < study.seasons();  // a block is a sequence
+  OrderedPool<Lines> pool(threads, pool_window(threads, sequences ? study.seasons() : 1));
   auto stopped = [&] { return stop && *stop != 0; };
-  const std::int64_t blocks = all ? block_count(study, selection.first, selection.count) : selection.count;
   const bool complete = pool.run(
-      blocks,
-      [&](std::int64_t i) {
-        const Block b = all ? block(study, selection.first, selection.count, i)
-                            : Block{selection.id(i), selection.id(i)};
-        return run_block(checked, b, options);
-      },
+      block_count(study, selection),
+      [&](std::int64_t i) { return run_block(checked, block(study, selection, i), options); },
       [&](std::int64_t, Lines&& r) {
         summary.write(r.summary);
         if (daily) daily->write(r.daily);
@@ -172,7 +181,7 @@ RunResult run_study(const Study& study, const RunOptions& options,
         for (const auto& [outcome, report] : r.scenarios) {
           if (options.reports)
             write_file(out.staged(OutputFolder::REPORTS) / (std::to_string(id) + ".txt"), report);
-          ++id;
+          id += r.ids.step;
           ++result.outcomes[static_cast<int>(outcome)];
           ++result.scenarios;
         }

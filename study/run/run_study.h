@@ -36,15 +36,21 @@ struct Selection {
 };
 Selection select(const Study& study, const RunOptions& options);
 
-// Scenarios first to last (ids) that run together: the seasons of one
-// sequence, or of a part of one.
+// Scenarios first, first + step, ... up to last (ids) that run together:
+// seasons of one sequence.
 struct Block {
-  std::int64_t first = 1, last = 0;
+  std::int64_t first = 1, last = 0, step = 1;
 };
 // The scenarios first ... first + count - 1 cut into blocks at the ends of
 // the study's sequences (a block a scenario without sequences).
 std::int64_t block_count(const Study& study, std::int64_t first, std::int64_t count);
 Block block(const Study& study, std::int64_t first, std::int64_t count, std::int64_t i);
+// The blocks of a run's selection: with every scenario, the sequences; in a
+// shard of fewer shards than a sequence has seasons, every sequence with the
+// shard's scenarios in it; else each scenario of the shard on its own (the
+// seasons before it run again). No shard runs more seasons than the study.
+std::int64_t block_count(const Study& study, const Selection& selection);
+Block block(const Study& study, const Selection& selection, std::int64_t i);
 
 // The blocks of up to `seasons` scenarios each that a pool of `threads`
 // holds at once: some 64 scenarios a thread, so that the others run on while

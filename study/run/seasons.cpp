@@ -495,14 +495,17 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   return out;
 }
 
-std::vector<ScenarioOutput> Seasons::run_seasons(std::int64_t first, std::int64_t last, RowWriter* daily,
-                                                 bool report) const {
+std::vector<ScenarioOutput> Seasons::run_seasons(std::int64_t first, std::int64_t last, std::int64_t step,
+                                                 RowWriter* daily, bool report) const {
   SeasonEnd end;
-  // (A scenario's season is its place in its sequence: ids 1 ... N the first.)
-  for (std::int64_t id = first - (first - 1) % study_.seasons(); id < first; ++id)
-    run(resolve(study_.scenario(id)), nullptr, false, &end);
   std::vector<ScenarioOutput> outs;
-  for (std::int64_t id = first; id <= last; ++id) {
+  const std::int64_t last_wanted = first + (last - first) / step * step;
+  // (A scenario's season is its place in its sequence: ids 1 ... N the first.)
+  for (std::int64_t id = first - (first - 1) % study_.seasons(); id <= last_wanted; ++id) {
+    if (id < first || (id - first) % step != 0) {
+      run(resolve(study_.scenario(id)), nullptr, false, &end);
+      continue;
+    }
     if (daily) daily->keep();
     outs.push_back(run(resolve(study_.scenario(id)), daily, report, &end));
   }

@@ -82,11 +82,11 @@ class Seasons {
   ScenarioOutput run(const ResolvedScenario& r, RowWriter* daily, bool report,
                      SeasonEnd* before = nullptr) const;
 
-  // The scenarios `first` to `last`, of one sequence, in order, each from
-  // the end of the one before; the seasons of the sequence before `first`
-  // run first, without outputs.
-  std::vector<ScenarioOutput> run_seasons(std::int64_t first, std::int64_t last, RowWriter* daily,
-                                          bool report) const;
+  // The scenarios first, first + step, ... up to `last`, of one sequence:
+  // every season of it up to the last of them in order, each from the end
+  // of the one before, the others without outputs.
+  std::vector<ScenarioOutput> run_seasons(std::int64_t first, std::int64_t last, std::int64_t step,
+                                          RowWriter* daily, bool report) const;
 
   // Every file the checked scenarios may read, by the path it is opened by:
   // their weather years, the next years their seasons may cross into, and

@@ -122,20 +122,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TwoSeasons>& i) { return std::string(i.param.why); });
 
 TEST(Sequence, ShardsRunTheSeasonsBeforeTheirOwn) {
-  TempDir dir;
-  dir.write("seq.toml", "sequence = 2\n" + seville("88", "PSIint = 300\nZTint = 200\n") +
-                            "\n[vary]\nECe = [1, 3, 6]\n");
-  ASSERT_EQ(study(dir, "seq.toml --jobs 3 --output whole").status, 0);
-  const auto whole = folder_files(dir.path() / "whole");
-  EXPECT_EQ(read_csv(whole.at("summary.csv")).size(), 7u);
-  for (int k = 1; k <= 4; ++k) {
-    const Result shard = study(dir, "seq.toml --jobs 2 --shard " + std::to_string(k) + "/4");
-    ASSERT_EQ(shard.status, 0) << shard.err;
+  // Fewer shards than seasons run each sequence once for the scenarios of
+  // theirs in it; more run the seasons before each of theirs again. (1990
+  // and 1991 have no weather: the later seasons of four are errors, alike.)
+  struct {
+    int seasons, shards;
+  } const cases[] = {{2, 4}, {4, 3}, {4, 2}, {4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seasons) + " seasons, " + std::to_string(c.shards) + " shards");
+    TempDir dir;
+    dir.write("seq.toml", "sequence = " + std::to_string(c.seasons) + "\n" +
+                              seville("88", "PSIint = 300\nZTint = 200\n") + "\n[vary]\nECe = [1, 3, 6]\n");
+    ASSERT_LE(study(dir, "seq.toml --jobs 3 --output whole").status, 1);
+    const auto whole = folder_files(dir.path() / "whole");
+    EXPECT_EQ(read_csv(whole.at("summary.csv")).size(), 3u * c.seasons + 1);
+    std::string folders;
+    for (int k = 1; k <= c.shards; ++k) {
+      const std::string shard = std::to_string(k) + "/" + std::to_string(c.shards);
+      const Result r = study(dir, "seq.toml --jobs 2 --shard " + shard);
+      ASSERT_LE(r.status, 1) << r.err;
+      folders += " seq.out.shard-" + std::to_string(k) + "-of-" + std::to_string(c.shards);
+    }
+    const Result merged = shell(dir, quoted(VERDA_STUDY) + " merge" + folders + " -o merged");
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(folder_files(dir.path() / "merged"), whole);
   }
-  const Result merged = shell(dir, quoted(VERDA_STUDY) + " merge seq.out.shard-1-of-4 seq.out.shard-2-of-4 "
-                                                        "seq.out.shard-3-of-4 seq.out.shard-4-of-4 -o merged");
-  ASSERT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(folder_files(dir.path() / "merged"), whole);
 }
 
 TEST(Sequence, WeatherThatRunsOutEndsTheRestOfTheSequence) {
