@@ -126,6 +126,7 @@ py::object python_value(const Value& v) {
       py::dict table;
       for (const study::Field& f : v.table) {
         if (f.is_text) table[f.name.c_str()] = py::str(f.text);
+        else if (f.is_list) table[f.name.c_str()] = py::cast(f.list);  // plant's window
         else table[f.name.c_str()] = py::float_(f.number);
       }
       return table;

@@ -86,7 +86,18 @@ std::optional<Key> near_key(std::string_view name, Key excluded) {
   return best;
 }
 
+namespace {
+
+std::string list_text(const std::vector<double>& list) {
+  std::string s = "[";
+  for (std::size_t k = 0; k < list.size(); ++k) s += (k ? "," : "") + number_text(static_cast<float>(list[k]));
+  return s + "]";
+}
+
+}  // namespace
+
 std::string shown(const Value& v) {
+  if (v.is_list) return list_text(v.list);
   switch (v.type) {
     case Type::text:
       return "\"" + v.text + "\"";
@@ -112,10 +123,7 @@ std::string shown(const Value& v) {
         if (f.is_text) {
           s += '"' + f.text + '"';
         } else if (f.is_list) {
-          s += '[';
-          for (std::size_t k = 0; k < f.list.size(); ++k)
-            s += (k ? "," : "") + number_text(static_cast<float>(f.list[k]));
-          s += ']';
+          s += list_text(f.list);
         } else {
           s += number_text(static_cast<float>(f.number));
         }
@@ -127,6 +135,6 @@ std::string shown(const Value& v) {
   }
 }
 
-std::string plain(const Value& v) { return v.type == Type::text ? v.text : shown(v); }
+std::string plain(const Value& v) { return v.type == Type::text && !v.is_list ? v.text : shown(v); }
 
 }  // namespace study

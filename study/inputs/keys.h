@@ -86,9 +86,13 @@ struct Value {
   bool boolean = false;
   Schedule schedule;
   std::vector<Field> table;  // in file order
+  // A list of numbers: the varied entry of a table that is one (plant's
+  // window); shown as [FIRST,LAST], and a text column in summary.csv.
+  bool is_list = false;
+  std::vector<double> list;
   Position at;
 
-  bool is_text() const { return type == Type::text; }
+  bool is_text() const { return type == Type::text && !is_list; }
   // The table's entry `name`; nullptr when it has none.
   const Field* field(std::string_view name) const {
     for (const Field& f : table)

@@ -660,9 +660,9 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
             Value value;
             value.type = v.is_string() ? Type::text : Type::number;
             const Field f = r.field(std::string(fk->str()), v, std::string(k->str()));
-            if (f.is_list)
-              r.fail(f.at, label + " cannot be varied on its own: vary " + std::string(k->str()) +
-                               " as a whole, a list of tables");
+            if (f.is_list) value.type = Type::text;  // a text column: [100,130]
+            value.is_list = f.is_list;
+            value.list = f.list;
             value.text = f.text;
             value.number = f.number;
             value.is_whole = v.is_integer();
@@ -812,7 +812,9 @@ Scenario Study::scenario(std::int64_t id) const {
     const Value& v = *s.varied[a];
     Field f;
     f.name = vary_[a].field;
-    f.is_text = v.type == Type::text;
+    f.is_text = v.is_text();
+    f.is_list = v.is_list;
+    f.list = v.list;
     f.text = v.text;
     f.number = v.number;
     f.at = v.at;

@@ -16,7 +16,7 @@ import pytest
 
 import verda
 from conftest import VERDA_STUDY, assert_same_folder, python_env, run_cli, write_study
-from studies import CASE_OUTCOMES, CASES, LABELLED, SALINITY, large
+from studies import CASE_OUTCOMES, CASES, DEFAULTS, LABELLED, SALINITY, large
 
 
 @pytest.fixture(scope="module")
@@ -155,6 +155,20 @@ def test_a_scenario_from_values_runs_as_in_a_study(cases, monkeypatch):
         assert own.values == values and own.name == ""
         result = verda.run(own)
         assert result.report == (folder / "reports" / f"{scenario.id}.txt").read_text()
+
+
+def test_a_planting_window_in_the_values(data_copy, monkeypatch):
+    # The window, varied on its own, is a list of its days in the values,
+    # and a Scenario made from them is the same season.
+    text = DEFAULTS.replace("PLANTDAY = 100", "plant = { rain = 1, days = 3 }") + \
+        "\n[vary]\nplant.window = [[100, 160], [133, 149]]\n"
+    study = verda.load_study(write_study(data_copy, "window.toml", text))
+    values = study.scenarios[1].values
+    assert values["plant"] == {"rain": 1.0, "days": 3.0, "window": [133.0, 149.0]}
+    monkeypatch.chdir(data_copy)
+    own = verda.Scenario(**values)
+    assert own.values == values
+    assert verda.run(own).summary["SSO"] == verda.run(study.scenarios[1]).summary["SSO"]
 
 
 def test_seasons_run_without_the_interpreters_lock(data_copy):

@@ -74,6 +74,25 @@ TEST(PlantingWindow, TheFirstDayTheRainHasCome) {
   }
 }
 
+TEST(PlantingWindow, TheWindowVariedOnItsOwn) {
+  TempDir dir;
+  dir.write("KNOWN88.DAT", known_rain());
+  dir.write("v.toml", study_of("plant = { rain = 1, days = 3 }\n[vary]\nplant.window = [[100, 160], [133, 149]]\n"));
+  const Result r = study(dir, "v.toml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto summary = read_csv(dir.read("v.out/summary.csv"));
+  const auto s = columns(summary[0]);
+  ASSERT_EQ(summary.size(), 3u);
+  // 0.8 + 0.9 cm on days 131 and 132: the three days to 132, and to 133.
+  const char* const expected[][3] = {{"plant.window=[100,160]", "[100,160]", "132"},
+                                     {"plant.window=[133,149]", "[133,149]", "133"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(summary[i + 1][s.at("name")], expected[i][0]);
+    EXPECT_EQ(summary[i + 1][s.at("plant.window")], expected[i][1]);
+    EXPECT_EQ(summary[i + 1][s.at("PLANTDAY")], expected[i][2]);
+  }
+}
+
 TEST(PlantingWindow, RefusedWindows) {
   struct {
     const char* plant;
