@@ -103,7 +103,8 @@ def run_points(bases, names, keys, points, file, jobs=None, client=None, seasons
     could not run (or was not planted) has no outputs, and is an error.
     `seasons` > 1: each point and base is a sequence of that many seasons,
     and its row is that of the sequence's last season. The summary's
-    `attrs["stopped"]` is the share of all the seasons run that stopped."""
+    `attrs` give `seasons`, all the seasons run, and `stopped`, the share of
+    them that stopped."""
     points = np.atleast_2d(points)
     study = points_study(bases, names, keys, points, file, seasons)
     seasons = len(seasons) if isinstance(seasons, list) else seasons
@@ -119,10 +120,10 @@ def run_points(bases, names, keys, points, file, jobs=None, client=None, seasons
         point = dict(zip(keys, points[(row["scenario"] - 1) // (len(bases) * seasons)]))
         raise ValueError(f"{len(failed)} of {len(summary)} seasons did not run, the first at "
                          f"{point}: {row['outcome']} {row['message']}".rstrip())
-    stopped = stopped_share(summary)
+    ran = {"seasons": len(summary), "stopped": stopped_share(summary)}
     if seasons > 1:
         summary = summary[summary["season"] == seasons].reset_index(drop=True)
-    summary.attrs["stopped"] = stopped
+    summary.attrs.update(ran)
     return summary
 
 

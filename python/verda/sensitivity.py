@@ -100,7 +100,7 @@ def evaluate(study, keys, points, outputs, jobs=None, client=None):
     if empty:
         raise ValueError(f"outputs: {empty[0]} is empty in some seasons (a PS2 column of a PS1 "
                          "season, SSOfresh without yield_moisture)")
-    return y, summary.attrs["stopped"], len(y) * (len(seasons) if isinstance(seasons, list) else seasons)
+    return y, summary.attrs["stopped"], summary.attrs["seasons"]
 
 
 # ---- Sobol' -----------------------------------------------------------------------

@@ -707,7 +707,7 @@ Study Study::parse(std::string text, const fs::path& file, const con::MemoryFile
         if (a.key == k) r.fail(a.values.front().at, what);
     }
     if (weather->series) {
-      weather->series->later = static_cast<int>(2 * s.seasons_ - 1);
+      weather->series->later = static_cast<int>(s.years_after());
       s.series_ = std::make_shared<const Series>(*weather->series, file, from);
       if (count * static_cast<long double>(s.series_->size()) > MAX_SCENARIOS)
         r.fail(weather->at, too_many(count * static_cast<long double>(s.series_->size())));

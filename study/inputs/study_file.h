@@ -113,6 +113,10 @@ class Study {
   // The seasons of a sequence (`sequence`, 1 without): a scenario of season
   // k > 1 starts from the end of season k - 1, the scenario before it.
   std::int64_t seasons() const { return seasons_; }
+  // The years after a scenario's own that its seasons may reach: each is
+  // planted in the year the one before left the field or in the next, and
+  // may cross into the year after its own.
+  std::int64_t years_after() const { return 2 * seasons_ - 1; }
   Scenario scenario(std::int64_t id) const;  // 1 <= id <= count()
   // The [vary] keys in file order (a key once for each of its varied
   // entries), and their names as summary.csv's columns ("irrigate.trigger").

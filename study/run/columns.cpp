@@ -279,16 +279,24 @@ const Column SCHEDULE_LABEL{"irrigation_label", "",
 // table's, varied(key, index among the varied keys) for the others, and
 // label(column, index among the varied keys, or none) for the labels of
 // [[scenario]] tables and of a varied schedule.
+// Whether a study's files have the columns of a source: some only in the
+// studies whose values give them.
+bool in_study(Source s, const Study& study) {
+  switch (s) {
+    case Source::station: return study.region() != nullptr;
+    case Source::rule: return study.gives(Key::irrigate);
+    case Source::schedule: return study.gives(Key::irrigate) || study.gives(Key::irrigation);
+    case Source::plant: return study.gives(Key::plant);
+    case Source::sequence: return study.seasons() > 1;
+    default: return true;
+  }
+}
+
 template <class Entries, class Varied, class Label>
 void each_summary_column(const Study& study, Entries entry, Varied varied, Label label) {
   const std::vector<Key> keys = study.varied_keys();
   for (const Entry& e : SUMMARY) {
-    if (e.column.source == Source::station && !study.region()) continue;
-    if (e.column.source == Source::rule && !study.gives(Key::irrigate)) continue;
-    if (e.column.source == Source::schedule && !study.gives(Key::irrigate) && !study.gives(Key::irrigation))
-      continue;
-    if (e.column.source == Source::plant && !study.gives(Key::plant)) continue;
-    if (e.column.source == Source::sequence && study.seasons() == 1) continue;
+    if (!in_study(e.column.source, study)) continue;
     entry(e);
     if (std::string_view(e.column.name) != "name") continue;
     if (study.tables() >= 2) label(TABLE_NAME, std::optional<std::size_t>{});
@@ -353,17 +361,14 @@ Row summary_row(const Study& study, const RowValues& v) {
 std::vector<Column> daily_columns(const Study& study) {
   std::vector<Column> columns;
   for (const Entry& e : DAILY)
-    if ((e.column.source != Source::rule || study.gives(Key::irrigate)) &&
-        (e.column.source != Source::sequence || study.seasons() > 1))
-      columns.push_back(e.column);
+    if (in_study(e.column.source, study)) columns.push_back(e.column);
   return columns;
 }
 
-void daily_row(std::span<Cell> row, const RowValues& v) {
+void daily_row(std::span<Cell> row, const Study& study, const RowValues& v) {
   std::size_t i = 0;
   for (const Entry& e : DAILY)
-    if ((e.column.source != Source::rule || v.ruled) && (e.column.source != Source::sequence || v.sequence))
-      row[i++] = cell(e, v);
+    if (in_study(e.column.source, study)) row[i++] = cell(e, v);
 }
 
 }  // namespace study

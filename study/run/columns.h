@@ -32,8 +32,6 @@ struct RowValues {
   // daily row; none when the season could not run.
   const verda::State* S = nullptr;
   const verda::SeasonTotals* totals = nullptr;  // for the summary row
-  bool ruled = false;  // the study has an irrigation rule: its columns are in the rows
-  bool sequence = false;  // the study's seasons are in sequence: so are its columns
 };
 
 // The table's columns of summary.csv (without the varied keys) and of
@@ -41,7 +39,7 @@ struct RowValues {
 std::span<const Column> summary_table();
 std::span<const Column> daily_columns();
 // The columns of a study's daily.csv: the table's, those of the irrigation
-// rule only in a study with one (Source::rule).
+// rule and of a sequence only in a study with one.
 std::vector<Column> daily_columns(const Study& study);
 
 // The label columns some studies' summary.csv has after `name`: the
@@ -57,7 +55,7 @@ std::vector<Column> summary_columns(const Study& study);
 Row summary_row(const Study& study, const RowValues& v);
 
 // The daily row of the day v.S into `row`, of daily_columns(study).size()
-// cells (v.ruled tells which).
-void daily_row(std::span<Cell> row, const RowValues& v);
+// cells.
+void daily_row(std::span<Cell> row, const Study& study, const RowValues& v);
 
 }  // namespace study

@@ -87,11 +87,9 @@ const WeatherSource& InputCache::weather(const Scenario& s) {
   const Value& site = *std::get<1>(key);
   const std::string stem = (fs::path(dir ? dir->text : ".") / site.text).string();
   const float y = static_cast<float>(std::get<2>(key)->number);
-  // The year and every year after it that the seasons of a sequence may
-  // reach: each season is planted in the year the one before left the
-  // field or in the next, and may cross into the year after its own.
+  // The year and every year after it that its seasons may reach.
   std::vector<const WeatherFile*> years;
-  for (std::int64_t k = 0; k <= 2 * study_.seasons() - 1; ++k)
+  for (std::int64_t k = 0; k <= study_.years_after(); ++k)
     years.push_back(&weather_file(stem, y + static_cast<float>(k)));
   if (!years[0]->year(sums_)) fail(s, Key::site, years[0]->fault());
   auto source = std::make_unique<SiteYears>(std::move(years), site.text, y, sums_);

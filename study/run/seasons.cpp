@@ -417,8 +417,6 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
   v.crop = r.crop->CROPNAME;
   v.soil = r.soil->SOILNAME;
   v.PSOPT = r.PSOPT == "1" ? 1 : 2;
-  v.ruled = study_.gives(Key::irrigate);
-  v.sequence = study_.seasons() > 1;
   // The site text of the report; the row's is the study's.
   const std::string site = weather.site(0);
   v.site = station ? site : inputs_->need(s, Key::site).text;
@@ -450,7 +448,7 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
       if (day != verda::Outcome::Growing && day != verda::Outcome::Matured) return;
       if (daily) {
         v.S = &S;
-        daily_row(row, v);
+        daily_row(row, study_, v);
         daily->add(row);
       }
     });
@@ -467,7 +465,7 @@ ScenarioOutput Seasons::run(const ResolvedScenario& r, RowWriter* daily, bool re
       if (!out.report.empty() && out.report.back() != '\n') out.report += '\n';
       // (A study with an irrigation rule says what the schedule lost.)
       const float lost = static_cast<float>(verda::irrigation_after(S, t.days));
-      if (v.ruled && S.PS == verda::Production::PS2 && lost != 0)
+      if (study_.gives(Key::irrigate) && S.PS == verda::Production::PS2 && lost != 0)
         out.report += "SCHEDULED IRRIGATION AFTER THE LAST DAY, NOT APPLIED: " + number_text(lost) +
                       " CM\n";
     }

@@ -1,9 +1,10 @@
-// Where a season's weather comes from. A weather source gives the year a
-// season starts in and the year after it, which the season asks for only when
-// it crosses the end of the first; a source is shared read-only by every
-// season that uses it, on any thread. Its first two kinds: a site's yearly
-// weather files, and a station of a region, whose weather is the
-// climatological year METDAILY makes for it.
+// Where a season's weather comes from. A weather source gives a scenario's
+// year and the years after it: the next, which a season asks for only when
+// it crosses the end of the first, and later ones for the seasons of a
+// sequence; a source is shared read-only by every season that uses it, on
+// any thread. Its kinds: a site's yearly weather files, a station of a
+// region (the climatological year METDAILY makes for it), a year of a daily
+// series and a generated year.
 #pragma once
 
 #include <cstddef>

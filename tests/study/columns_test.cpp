@@ -205,7 +205,7 @@ TEST(DailyRow, PS1LeavesTheSoilColumnsEmptyAndAClimatologicalYearHasNoYear) {
   scene.S.CFWDAY[3] = 1;
   scene.v.year = std::nullopt;
   Row row(daily_columns(scene.study).size());
-  daily_row(row, scene.v);
+  daily_row(row, scene.study, scene.v);
   // scenario, CROPDAY, YEAR, DAY, RELDEV, LAI, SLEAF, LIVSLEAF, SROOT, SSTEM,
   // SSO, TDM, PSI, THETA, EQRD, ZT, SS, CFWATER, PREC, IRR, EVSA, TRA, TRPOT,
   // RUNOFF, PERCOL, CAPRISE, ECsw, ECe
